@@ -23,7 +23,7 @@ in_root() {
         mkdir -p "$root$parent"
         mount --bind "$parent" "$root$parent"
         # The desktop the program talks to: X sockets, the runtime folder (sound server, session
-        # bus) and the home folder with the user's settings and models.
+        # bus) and the home folder with the settings and models.
         for shared in /tmp/.X11-unix "${XDG_RUNTIME_DIR:-}" "${HOME:-}"; do
             case "$shared" in ""|/) continue ;; esac
             [ -d "$shared" ] || continue
