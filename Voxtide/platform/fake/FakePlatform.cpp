@@ -1,10 +1,31 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/fake/FakeKeyEventPoster.h"
+#include "Voxtide/platform/fake/FakePasteboard.h"
+
+#include <memory>
+
 namespace platform {
+namespace {
+
+// Installs a fresh fake of Interface and answers it; the service owns it.
+template <class Interface, class Fake>
+Fake* installFake()
+{
+    auto fake = std::make_unique<Fake>();
+    Fake* installed = fake.get();
+    Service<Interface>::install(std::move(fake));
+    return installed;
+}
+
+} // namespace
 
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
+    platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
+    platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
     return platform;
 }
 

@@ -1,5 +1,9 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
+#include "Voxtide/platform/linux/LinuxPasteboard.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
@@ -15,6 +19,9 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+
+    Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
+    Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
     return std::nullopt;
 }
 

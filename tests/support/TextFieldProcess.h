@@ -1,0 +1,109 @@
+#pragma once
+
+#include "tests/support/EventLoop.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+// Drives the text-field helper program (text_field_window.cpp): another application on the
+// same X server with a focused text field, which also reads and sets the clipboard as any other
+// application would. Replies are awaited while this process's event loop runs, so it can serve
+// the helper's requests for a clipboard that this process owns.
+class TextFieldProcess {
+public:
+    using Formats = std::vector<std::pair<QString, QByteArray>>;
+
+    static constexpr std::chrono::seconds replyLimit {10};
+
+    TextFieldProcess() = default;
+    ~TextFieldProcess()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    TextFieldProcess(const TextFieldProcess&) = delete;
+    TextFieldProcess& operator=(const TextFieldProcess&) = delete;
+
+    // Starts the helper and waits until its field has the keyboard focus.
+    bool start()
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(VOXTIDE_TEXT_FIELD_HELPER), {});
+        return readLine() == QStringLiteral("ready");
+    }
+
+    std::optional<QString> text()
+    {
+        const std::optional<QString> line = request(QStringLiteral("text"));
+        if (!line || !line->startsWith(QStringLiteral("text")))
+            return std::nullopt;
+        return QString::fromUtf8(QByteArray::fromBase64(line->mid(5).toLatin1()));
+    }
+
+    // Waits until the field holds expected (pasting is asynchronous); answers the last text seen.
+    std::optional<QString> waitForText(const QString& expected)
+    {
+        std::optional<QString> seen;
+        runEventLoopUntil([&] { return (seen = text()) == expected || !seen; }, replyLimit);
+        return seen;
+    }
+
+    bool setClipboard(const Formats& formats)
+    {
+        QString line = QStringLiteral("set-clipboard");
+        for (const auto& [format, bytes] : formats)
+            line += u' ' + QString::fromLatin1(format.toUtf8().toBase64()) + u':' + QString::fromLatin1(bytes.toBase64());
+        return request(line) == QStringLiteral("ok");
+    }
+
+    // The clipboard's formats and bytes as this other application reads them.
+    std::optional<Formats> clipboard()
+    {
+        const std::optional<QString> line = request(QStringLiteral("clipboard"));
+        if (!line || !line->startsWith(QStringLiteral("clipboard")))
+            return std::nullopt;
+        Formats formats;
+        for (const QString& entry : line->mid(9).split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList parts = entry.split(u':');
+            formats.emplace_back(QString::fromUtf8(QByteArray::fromBase64(parts.value(0).toLatin1())),
+                QByteArray::fromBase64(parts.value(1).toLatin1()));
+        }
+        return formats;
+    }
+
+    std::optional<bool> ownsClipboard()
+    {
+        const std::optional<QString> line = request(QStringLiteral("owns-clipboard"));
+        if (!line)
+            return std::nullopt;
+        return *line == QStringLiteral("yes");
+    }
+
+private:
+    std::optional<QString> request(const QString& command)
+    {
+        process_.write((command + u'\n').toUtf8());
+        return readLine();
+    }
+
+    std::optional<QString> readLine()
+    {
+        if (!runEventLoopUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; }, replyLimit)
+            || !process_.canReadLine())
+            return std::nullopt;
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    QProcess process_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,122 @@
+// A text field in a process of its own, for tests that paste into another application and read
+// the clipboard as another application sees it. It takes the keyboard focus, prints "ready", and
+// answers one line per command read from standard input (texts and formats in base64):
+//   text                          -> text <field text>
+//   set-clipboard [format:bytes]  -> ok          (one clipboard item with these formats)
+//   clipboard                     -> clipboard [format:bytes]...
+//   owns-clipboard                -> yes | no
+//   quit                          -> text <field text>, then it exits
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int focusPollIntervalMs = 10;
+
+void reply(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+QString encoded(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray decoded(QStringView text)
+{
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
+QString fieldText(const QLineEdit& field)
+{
+    return QStringLiteral("text ") + encoded(field.text().toUtf8());
+}
+
+void setClipboard(const QStringList& arguments)
+{
+    auto contents = std::make_unique<QMimeData>();
+    for (const QString& argument : arguments) {
+        const qsizetype colon = argument.indexOf(u':');
+        contents->setData(QString::fromUtf8(decoded(QStringView(argument).left(colon))),
+            decoded(QStringView(argument).mid(colon + 1)));
+    }
+    QApplication::clipboard()->setMimeData(contents.release());
+}
+
+QString describeClipboard()
+{
+    QString line = QStringLiteral("clipboard");
+    if (const QMimeData* contents = QApplication::clipboard()->mimeData())
+        for (const QString& format : contents->formats())
+            line += u' ' + encoded(format.toUtf8()) + u':' + encoded(contents->data(format));
+    return line;
+}
+
+void handle(const QString& command, QLineEdit& field)
+{
+    QStringList words = command.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    const QString verb = words.takeFirst();
+    if (verb == u"text") {
+        reply(fieldText(field));
+    } else if (verb == u"set-clipboard") {
+        setClipboard(words);
+        reply(QStringLiteral("ok"));
+    } else if (verb == u"clipboard") {
+        reply(describeClipboard());
+    } else if (verb == u"owns-clipboard") {
+        reply(QApplication::clipboard()->ownsClipboard() ? QStringLiteral("yes") : QStringLiteral("no"));
+    } else if (verb == u"quit") {
+        reply(fieldText(field));
+        QApplication::quit();
+    } else {
+        reply(QStringLiteral("unknown ") + verb);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QLineEdit field;
+    field.setWindowTitle(QStringLiteral("Voxtide test text field"));
+    field.resize(400, 40);
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+
+    QTimer focusWatch;
+    QObject::connect(&focusWatch, &QTimer::timeout, [&] {
+        if (field.isActiveWindow() && field.hasFocus()) {
+            focusWatch.stop();
+            reply(QStringLiteral("ready"));
+        } else {
+            field.activateWindow();
+        }
+    });
+    focusWatch.start(focusPollIntervalMs);
+
+    QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            input.setEnabled(false);
+            reply(fieldText(field));
+            QApplication::quit();
+            return;
+        }
+        handle(QString::fromStdString(line), field);
+    });
+    return application.exec();
+}
