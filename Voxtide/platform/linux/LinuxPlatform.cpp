@@ -1,8 +1,12 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
+#include <memory>
 
 namespace platform {
 
@@ -15,6 +19,7 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     return std::nullopt;
 }
 
