@@ -155,9 +155,17 @@ protected:
             painter.drawPixmap(x + 20, 105, mask);
             recording.paint(&painter, QRect(x + 60, 105, 18, 18));
         }
-        VoxtideSymbols::draw(painter, Symbol::chevronUp, QRectF(300, 100, 6, 3.5), font, VoxtideTheme::inkSecondary.resolved());
     }
 };
+
+int pixelsLike(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+    return count;
+}
 
 using GalleryTest = ToolkitTest;
 
@@ -185,13 +193,16 @@ TEST_F(GalleryTest, WritesAPictureOfEveryControlInBothAppearances)
                 sheet->activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
                 focused->setFocus();
-                QCoreApplication::processEvents();
+            } else if (QWidget* automatic = QApplication::focusWidget()) {
+                // Only the sheet that shows the ring has a focused control.
+                automatic->clearFocus();
             }
+            QCoreApplication::processEvents();
             const QImage picture = render(*sheet);
             const QString file = name + (isDark ? "-dark" : "-light");
             savePicture(picture, file);
             EXPECT_TRUE(QFileInfo(QDir(VOXTIDE_TOOLKIT_PICTURES_DIR).filePath(file + ".png")).size() > 0);
-            EXPECT_NE(picture.pixelColor(picture.width() / 2, picture.height() / 2), picture.pixelColor(0, 0))
+            EXPECT_GT(picture.size().width() * picture.size().height() - pixelsLike(picture, picture.pixelColor(0, 0)), 1000)
                 << file.toStdString() << " shows more than the background";
         }
     }

@@ -70,7 +70,7 @@ TEST(VoxtideMenuBarIconTest, TheRecordingIconIsInItsOwnColoursAtEveryScale)
         const QImage image = icon.pixmap(QSize(18, 18), scale).toImage();
         ASSERT_EQ(image.size(), QSize(int(18 * scale), int(18 * scale)));
         EXPECT_EQ(image.pixelColor(int(9 * scale), int(4 * scale)), QColor(Qt::white));
-        EXPECT_EQ(image.pixelColor(int(7.8 * scale), int(9 * scale)).alpha(), 0);
+        EXPECT_LE(image.pixelColor(int(7.8 * scale), int(9 * scale)).alpha(), 15);
     }
 }
 

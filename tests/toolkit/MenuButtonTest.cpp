@@ -52,7 +52,7 @@ TEST_F(MenuButtonTest, ShowsTheSelectedOptionsLabelAndIsItsIdealSize)
 
     button->setSelection("missing");
     EXPECT_EQ(button->label(), "");
-    EXPECT_LT(button->sizeHint().width(), 40) << "only the chevrons on the pill";
+    EXPECT_EQ(button->pillRect().width(), pill.width() - label - 8) << "only the chevrons on the pill";
     EXPECT_EQ(button->menuTitles().size(), 3);
 }
 

@@ -22,7 +22,7 @@ TEST_P(SegmentedControlLook, TheSelectedSegmentIsAnInkFillOnTheHairlineTrack)
     const QRect toggle = control.segmentRect(1);
     EXPECT_EQ(colorAt(image, QPointF(toggle.left() + 4, toggle.center().y())), VoxtideTheme::ink.resolved());
     EXPECT_EQ(colorAt(image, QPointF(hold.left() + 4, hold.center().y())), VoxtideTheme::hairline.resolved());
-    EXPECT_EQ(colorAt(image, QPointF(hold.left() + 1, hold.top() - 1)), VoxtideTheme::hairline.resolved())
+    EXPECT_EQ(colorAt(image, QPointF(hold.center().x(), hold.top() - 1)), VoxtideTheme::hairline.resolved())
         << "the track reaches 2 points around the segments";
 }
 
