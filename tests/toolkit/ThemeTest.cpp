@@ -101,8 +101,8 @@ TEST_F(ThemeTest, FollowingWidgetsRepaintWhenTheAppearanceChanges)
 
 TEST(LinuxDesktopAppearanceTest, ADesktopThatGivesNoSchemeCountsAsLight)
 {
-    ASSERT_EQ(QGuiApplication::styleHints()->colorScheme(), Qt::ColorScheme::Unknown)
-        << "the test platform reports no colour scheme";
+    if (QGuiApplication::styleHints()->colorScheme() != Qt::ColorScheme::Unknown)
+        GTEST_SKIP() << "this desktop reports a colour scheme";
     EXPECT_FALSE(platform::LinuxDesktopAppearance().isDark());
 }
 
