@@ -1,10 +1,29 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
+
+#include <memory>
+
 namespace platform {
+namespace {
+
+// Installs a fresh fake of Interface and answers it; the service owns it.
+template <class Interface, class Fake>
+Fake* installFake()
+{
+    auto fake = std::make_unique<Fake>();
+    Fake* installed = fake.get();
+    Service<Interface>::install(std::move(fake));
+    return installed;
+}
+
+} // namespace
 
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
+    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
     return platform;
 }
 

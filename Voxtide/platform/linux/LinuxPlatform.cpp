@@ -1,5 +1,8 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
@@ -15,6 +18,8 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+
+    Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     return std::nullopt;
 }
 
