@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -41,13 +42,30 @@ bool isPunctuationOrWhitespace(char32_t scalar)
     return isPunctuation(scalar) || isWhitespaceOrNewline(scalar);
 }
 
+struct Phrase {
+    QString text;
+    qsizetype characters;
+};
+
+const std::vector<Phrase>& phrases()
+{
+    static const std::vector<Phrase> table = [] {
+        std::vector<Phrase> built;
+        for (std::string_view phrase : hallucinationPhrases) {
+            const QString text = QString::fromUtf8(phrase);
+            built.push_back({text, characterCount(text)});
+        }
+        return built;
+    }();
+    return table;
+}
+
 bool isStockPhrase(QStringView normalized)
 {
     const qsizetype length = characterCount(normalized);
     // An exact phrase is the shortest case of a text that begins with it.
-    return std::ranges::any_of(hallucinationPhrases, [&](std::string_view phrase) {
-        const QString text = QString::fromUtf8(phrase);
-        return hasPrefix(normalized, text) && length <= characterCount(text) + phraseSlackCharacters;
+    return std::ranges::any_of(phrases(), [&](const Phrase& phrase) {
+        return hasPrefix(normalized, phrase.text) && length <= phrase.characters + phraseSlackCharacters;
     });
 }
 
