@@ -41,6 +41,7 @@ whisper_full_params dictationParams()
     whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
     params.language = "auto";
     params.temperature = 0.0f;
+    params.temperature_inc = 0.0f;
     params.no_speech_thold = 0.6f;
     params.logprob_thold = -1.0f;
     params.entropy_thold = 2.4f;
