@@ -21,7 +21,7 @@ constexpr qreal pictureScale = 2;
 struct ToolkitTest : testing::Test {
     platform::FakePlatform& platform = platform::FakePlatform::install();
 
-    void setDark(bool isDark) { platform.appearance->setDark(isDark); }
+    void setDark(bool isDark) { platform.appearance().setDark(isDark); }
 
     // Shows widget at its ideal size (or the given width) so layouts and geometry settle.
     static void settle(QWidget& widget, int width = 0)

@@ -2,17 +2,30 @@
 
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/fake/FakeDesktopAppearance.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
 
 #include <memory>
 
 namespace platform {
+namespace {
+
+// Installs a fresh fake of Interface and answers it; the service owns it.
+template <class Interface, class Fake>
+Fake* installFake()
+{
+    auto fake = std::make_unique<Fake>();
+    Fake* installed = fake.get();
+    Service<Interface>::install(std::move(fake));
+    return installed;
+}
+
+} // namespace
 
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
-    auto appearance = std::make_unique<FakeDesktopAppearance>();
-    platform.appearance = appearance.get();
-    Service<DesktopAppearance>::install(std::move(appearance));
+    platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
+    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
     return platform;
 }
 

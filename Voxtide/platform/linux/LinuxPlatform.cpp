@@ -2,6 +2,7 @@
 
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -19,7 +20,9 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
+    Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     return std::nullopt;
 }
 
