@@ -1,5 +1,6 @@
 #include "Voxtide/engine/TextInjector.h"
 
+#include "Voxtide/engine/TextSanitizer.h"
 #include "Voxtide/platform/KeyEventPoster.h"
 #include "Voxtide/platform/Pasteboard.h"
 #include "Voxtide/platform/PlatformService.h"
@@ -9,6 +10,16 @@
 
 using platform::KeyEvent;
 using platform::Pasteboard;
+
+namespace {
+
+// Terminals paste with Shift added to the shortcut (Control+V is a control character there).
+std::uint64_t pasteFlags()
+{
+    return TextSanitizer::isTerminalInFront() ? KeyEvent::commandMask | KeyEvent::shiftMask : KeyEvent::commandMask;
+}
+
+} // namespace
 
 TextInjector& TextInjector::shared()
 {
@@ -37,7 +48,7 @@ void TextInjector::pasteText(const std::string& text, std::function<void()> comp
     });
 
     platform::KeyEventPoster& keys = platform::Service<platform::KeyEventPoster>::get();
-    keys.post(KeyEvent {KeyEvent::keyCodeV, KeyEvent::commandMask, true});
+    keys.post(KeyEvent {KeyEvent::keyCodeV, pasteFlags(), true});
     keys.post(KeyEvent {KeyEvent::keyCodeV, 0, false});
 
     QTimer::singleShot(restoreDelay, this, [this, snapshot = pendingSnapshot_, completion = std::move(completion)] {

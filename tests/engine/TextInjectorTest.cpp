@@ -1,4 +1,5 @@
 #include "Voxtide/engine/TextInjector.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
 #include "Voxtide/platform/fake/FakePlatform.h"
@@ -64,6 +65,27 @@ TEST_F(TextInjectorTest, WritesOneMarkedItemAndPostsThePasteShortcut)
     EXPECT_THAT(platform->keyEventPoster().posted(),
         ElementsAre(KeyEvent {KeyEvent::keyCodeV, KeyEvent::commandMask, true}, KeyEvent {KeyEvent::keyCodeV, 0, false}));
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+}
+
+TEST_F(TextInjectorTest, TerminalsGetShiftAddedToThePasteShortcut)
+{
+    const struct {
+        std::optional<std::string> front;
+        std::uint64_t flags;
+    } cases[] = {
+        {std::nullopt, KeyEvent::commandMask},
+        {"org.kde.kate", KeyEvent::commandMask},
+        {"com.apple.Terminal", KeyEvent::commandMask | KeyEvent::shiftMask},
+        {"org.gnome.Terminal", KeyEvent::commandMask | KeyEvent::shiftMask},
+    };
+    for (const auto& scenario : cases) {
+        SCOPED_TRACE(scenario.front.value_or("no front application"));
+        platform::FakePlatform& fresh = platform::FakePlatform::install();
+        fresh.frontApplication().setBundleIdentifier(scenario.front);
+        pasteAndWait("ls -la");
+        EXPECT_THAT(fresh.keyEventPoster().posted(),
+            ElementsAre(KeyEvent {KeyEvent::keyCodeV, scenario.flags, true}, KeyEvent {KeyEvent::keyCodeV, 0, false}));
+    }
 }
 
 TEST_F(TextInjectorTest, RestoresThePreviousClipboardItemByItem)

@@ -1,6 +1,8 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/fake/FakeDesktopAppearance.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
 
@@ -24,6 +26,8 @@ Fake* installFake()
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
+    platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
+    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
     return platform;

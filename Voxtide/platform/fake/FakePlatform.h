@@ -2,6 +2,8 @@
 
 namespace platform {
 
+class FakeDesktopAppearance;
+class FakeFrontApplication;
 class FakeKeyEventPoster;
 class FakePasteboard;
 
@@ -12,10 +14,14 @@ class FakePlatform {
 public:
     static FakePlatform& install();
 
+    FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeFrontApplication& frontApplication() { return *frontApplication_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
 
 private:
+    FakeDesktopAppearance* appearance_ = nullptr;
+    FakeFrontApplication* frontApplication_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 
+#include "Voxtide/platform/linux/X11ErrorHandler.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -41,6 +43,7 @@ struct LinuxKeyEventPoster::Connection {
 LinuxKeyEventPoster::LinuxKeyEventPoster()
     : connection_(std::make_unique<Connection>())
 {
+    installNonFatalX11ErrorHandler();
     connection_->display = XOpenDisplay(nullptr);
     if (connection_->display == nullptr)
         return;

@@ -1,12 +1,15 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
+#include <memory>
 
 namespace platform {
 
@@ -20,6 +23,8 @@ std::optional<std::string> LinuxPlatform::install()
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
 
+    Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
+    Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
     Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
     return std::nullopt;
