@@ -1,8 +1,13 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/X11EscapeKeyTap.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
+#include <memory>
 
 namespace platform {
 
@@ -15,6 +20,8 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
+    Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     return std::nullopt;
 }
 
