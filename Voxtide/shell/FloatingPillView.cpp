@@ -149,7 +149,12 @@ QSizeF FloatingPillView::stackSize(const std::vector<Item>& stack) const
 
 QRectF FloatingPillView::capsule(const QRectF& bounds) const
 {
-    const QSizeF content = stackSize(items(bounds.width() - 2 * horizontalMargin));
+    return capsule(bounds, items(bounds.width() - 2 * horizontalMargin));
+}
+
+QRectF FloatingPillView::capsule(const QRectF& bounds, const std::vector<Item>& stack) const
+{
+    const QSizeF content = stackSize(stack);
     // The panel is the limit: a capsule never spills out of it.
     const qreal width = std::min(bounds.width(), content.width() + 2 * horizontalMargin);
     const qreal height = std::min(bounds.height(), content.height() + 2 * verticalMargin);
@@ -168,13 +173,36 @@ void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Mome
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
 
-    const qreal availableWidth = bounds.width() - 2 * horizontalMargin;
+    // A frame usually redraws only the moving parts: skip the items it leaves untouched.
+    const QRectF dirty = painter.hasClipping() ? painter.clipBoundingRect() : bounds;
+    layOut(bounds, [&](const Item& item, const QRectF& frame) {
+        if (dirty.intersects(frame))
+            paintItem(painter, item, frame, bounds, moment);
+    });
+}
+
+template <class Visit>
+void FloatingPillView::layOut(const QRectF& bounds, Visit visit) const
+{
+    const std::vector<Item> stack = items(bounds.width() - 2 * horizontalMargin);
+    const QRectF shape = capsule(bounds, stack);
     qreal x = shape.left() + horizontalMargin;
-    for (const Item& item : items(availableWidth)) {
-        const QRectF frame(x, shape.center().y() - item.size.height() / 2, item.size.width(), item.size.height());
-        paintItem(painter, item, frame, bounds, moment);
+    for (const Item& item : stack) {
+        visit(item, QRectF(x, shape.center().y() - item.size.height() / 2, item.size.width(), item.size.height()));
         x += item.size.width() + stackSpacing;
     }
+}
+
+QRectF FloatingPillView::animatedArea(const QRectF& bounds) const
+{
+    const VoxtideHUDDot::Look look = interaction_.dotLook();
+    const bool dotBreathes = look == VoxtideHUDDot::Look::recording || look == VoxtideHUDDot::Look::stop;
+    QRectF area;
+    layOut(bounds, [&](const Item& item, const QRectF& frame) {
+        if (item.kind == ItemKind::bars || (item.kind == ItemKind::dot && dotBreathes))
+            area = area.united(frame);
+    });
+    return area;
 }
 
 void FloatingPillView::paintItem(QPainter& painter, const Item& item, const QRectF& frame, const QRectF& bounds,

@@ -31,6 +31,9 @@ public:
     void paint(QPainter& painter, const QRectF& bounds, const Moment& moment) const;
     // The capsule inside bounds: its whole area takes clicks.
     QRectF capsule(const QRectF& bounds) const;
+    // The part of bounds that changes from frame to frame by itself (the breathing dot and the
+    // level bars); everything else changes only with the models.
+    QRectF animatedArea(const QRectF& bounds) const;
     // A single click anywhere in the capsule.
     void click();
 
@@ -55,7 +58,11 @@ private:
 
     std::vector<Item> items(qreal availableWidth) const;
     QSizeF stackSize(const std::vector<Item>& items) const;
+    QRectF capsule(const QRectF& bounds, const std::vector<Item>& stack) const;
     FittedText fittedText(qreal availableWidth) const;
+    // Calls visit(item, frame) for each item of the stack laid out in bounds.
+    template <class Visit>
+    void layOut(const QRectF& bounds, Visit visit) const;
     void paintItem(QPainter& painter, const Item& item, const QRectF& frame, const QRectF& bounds, const Moment& moment) const;
 
     PillStateHolder& stateHolder_;

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
@@ -23,7 +24,12 @@ VoxtideHUDHostingView::VoxtideHUDHostingView(FloatingPillView rootView, QWidget*
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    // Each frame redraws only what moves by itself; model changes redraw the whole pill.
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        const QRectF moving = rootView_.animatedArea(QRectF(rect()));
+        if (!moving.isEmpty())
+            update(moving.toAlignedRect().adjusted(-1, -1, 1, 1));
+    });
 }
 
 void VoxtideHUDHostingView::accessibilityChanged()
@@ -32,9 +38,10 @@ void VoxtideHUDHostingView::accessibilityChanged()
     QAccessible::updateAccessibility(&nameChanged);
 }
 
-void VoxtideHUDHostingView::paintEvent(QPaintEvent*)
+void VoxtideHUDHostingView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     rootView_.paint(painter, QRectF(rect()), FloatingPillView::currentMoment());
