@@ -1,9 +1,10 @@
 #include "Voxtide/shell/FloatingPillView.h"
 
-#include "Voxtide/shell/InterimHUDTheme.h"
+#include "Voxtide/toolkit/VoxtideSymbols.h"
+#include "Voxtide/toolkit/VoxtideTheme.h"
 #include "Voxtide/shell/VoxtideHUDLabel.h"
 #include "Voxtide/shell/VoxtideHUDLevelBars.h"
-#include "Voxtide/shell/VoxtideHUDSymbol.h"
+#include "Voxtide/shell/SystemFont.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -20,18 +21,20 @@ constexpr qreal horizontalMargin = 18;
 constexpr qreal verticalMargin = 10;
 constexpr qreal strokeWidth = 1;
 constexpr qreal symbolPointSize = 14;
-constexpr int pastedTextSize = 13;
-constexpr int errorTextSize = 12;
+constexpr qreal pastedTextSize = 13;
+constexpr qreal errorTextSize = 12;
 constexpr qreal minimumTextScale = 0.8;
 // 1 January 2001, 00:00 UTC, in seconds since the Unix epoch.
 constexpr std::chrono::seconds referenceDate { 978307200 };
 
-QFont semiboldSystemFont(int size)
+QFont semiboldSystemFont(qreal pointSize)
 {
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return systemFont(pointSize, QFont::DemiBold);
+}
+
+QSizeF symbolSize(VoxtideSymbols::Symbol symbol)
+{
+    return VoxtideSymbols::size(symbol, semiboldSystemFont(symbolPointSize));
 }
 
 QString insertedText()
@@ -122,10 +125,10 @@ std::vector<FloatingPillView::Item> FloatingPillView::items(qreal availableWidth
     case Kind::transcribing:
         return { { ItemKind::dot, dotSize }, { ItemKind::label, labelSize } };
     case Kind::pasted:
-        return { { ItemKind::symbol, VoxtideHUDSymbol::size(VoxtideHUDSymbol::Name::checkmarkCircleFill, symbolPointSize) },
+        return { { ItemKind::symbol, symbolSize(VoxtideSymbols::Symbol::checkmarkCircleFill) },
             { ItemKind::text, fittedText(availableWidth).size } };
     case Kind::error: {
-        const QSizeF symbol = VoxtideHUDSymbol::size(VoxtideHUDSymbol::Name::exclamationmarkTriangleFill, symbolPointSize);
+        const QSizeF symbol = symbolSize(VoxtideSymbols::Symbol::exclamationmarkTriangleFill);
         if (stateHolder_.mode().message().isEmpty())
             return { { ItemKind::symbol, symbol } };
         const qreal textWidth = availableWidth - symbol.width() - stackSpacing;
@@ -166,10 +169,10 @@ void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Mome
     const QRectF shape = capsule(bounds);
     QPainterPath fill;
     fill.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
-    painter.fillPath(fill, VoxtideTheme::hudFill());
+    painter.fillPath(fill, VoxtideTheme::hudFill);
     // The outline lies inside the capsule's edge.
     const QRectF edge = shape.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
-    painter.setPen(QPen(VoxtideTheme::hudStroke(), strokeWidth));
+    painter.setPen(QPen(VoxtideTheme::hudStroke, strokeWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
 
@@ -220,20 +223,20 @@ void FloatingPillView::paintItem(QPainter& painter, const Item& item, const QRec
         VoxtideHUDLabel::paint(painter, frame, word(), interaction_.actionWord());
         break;
     case ItemKind::symbol:
-        VoxtideHUDSymbol::draw(painter,
-            isError ? VoxtideHUDSymbol::Name::exclamationmarkTriangleFill : VoxtideHUDSymbol::Name::checkmarkCircleFill,
-            frame, VoxtideTheme::hudText());
+        VoxtideSymbols::draw(painter,
+            isError ? VoxtideSymbols::Symbol::exclamationmarkTriangleFill : VoxtideSymbols::Symbol::checkmarkCircleFill,
+            frame, semiboldSystemFont(symbolPointSize), VoxtideTheme::hudText);
         break;
     case ItemKind::text: {
         const qreal textWidth = bounds.width() - 2 * horizontalMargin
-            - VoxtideHUDSymbol::size(VoxtideHUDSymbol::Name::exclamationmarkTriangleFill, symbolPointSize).width()
+            - symbolSize(VoxtideSymbols::Symbol::exclamationmarkTriangleFill).width()
             - stackSpacing;
         const FittedText fitted = fittedText(textWidth);
         painter.save();
         painter.translate(frame.left(), frame.center().y());
         painter.scale(fitted.scale, fitted.scale);
         painter.setFont(semiboldSystemFont(isError ? errorTextSize : pastedTextSize));
-        painter.setPen(VoxtideTheme::hudText());
+        painter.setPen(VoxtideTheme::hudText);
         const qreal height = frame.height() / fitted.scale;
         painter.drawText(QRectF(0, -height / 2, frame.width() / fitted.scale + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
             fitted.text);

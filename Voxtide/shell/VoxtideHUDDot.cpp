@@ -2,9 +2,10 @@
 
 #include "Voxtide/platform/MotionPreference.h"
 #include "Voxtide/platform/PlatformService.h"
-#include "Voxtide/shell/InterimHUDTheme.h"
 #include "Voxtide/shell/MediaTimingFunction.h"
-#include "Voxtide/shell/VoxtideHUDSymbol.h"
+#include "Voxtide/shell/SystemFont.h"
+#include "Voxtide/toolkit/VoxtideSymbols.h"
+#include "Voxtide/toolkit/VoxtideTheme.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -65,12 +66,12 @@ void VoxtideHUDDot::paint(QPainter& painter, const QRectF& frame, Look look, Clo
     const auto drawHalo = [&] {
         QPainterPath halo;
         halo.addEllipse(centred(centre, side * haloScale(now)));
-        painter.fillPath(halo, withOpacity(VoxtideTheme::hudRecord(), haloOpacity));
+        painter.fillPath(halo, withOpacity(VoxtideTheme::hudRecord, haloOpacity));
     };
     const auto drawCore = [&](qreal coreSide, qreal radius) {
         QPainterPath core;
         core.addRoundedRect(centred(centre, coreSide), radius, radius);
-        painter.fillPath(core, VoxtideTheme::hudRecord());
+        painter.fillPath(core, VoxtideTheme::hudRecord);
     };
     switch (look) {
     case Look::recording:
@@ -84,13 +85,14 @@ void VoxtideHUDDot::paint(QPainter& painter, const QRectF& frame, Look look, Clo
     case Look::working: {
         QPainterPath dot;
         dot.addEllipse(centred(centre, workingSide));
-        painter.fillPath(dot, withOpacity(VoxtideTheme::hudText(), haloOpacity));
+        painter.fillPath(dot, withOpacity(VoxtideTheme::hudText, haloOpacity));
         break;
     }
     case Look::cancel: {
-        const QSizeF size = VoxtideHUDSymbol::size(VoxtideHUDSymbol::Name::xmark, cancelPointSize);
+        const QFont font = systemFont(cancelPointSize, QFont::Bold);
+        const QSizeF size = VoxtideSymbols::size(VoxtideSymbols::Symbol::xmark, font);
         const QRectF box(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
-        VoxtideHUDSymbol::draw(painter, VoxtideHUDSymbol::Name::xmark, box, VoxtideTheme::hudText());
+        VoxtideSymbols::draw(painter, VoxtideSymbols::Symbol::xmark, box, font, VoxtideTheme::hudText);
         break;
     }
     }

@@ -1,6 +1,6 @@
 #include "Voxtide/shell/VoxtideHUDLabel.h"
 
-#include "Voxtide/shell/InterimHUDTheme.h"
+#include "Voxtide/toolkit/VoxtideTheme.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -18,7 +18,7 @@ QSizeF VoxtideHUDLabel::size(const QString& word, const std::optional<QString>& 
 void VoxtideHUDLabel::paint(QPainter& painter, const QRectF& frame, const QString& word, const std::optional<QString>& actionWord)
 {
     painter.setFont(VoxtideTheme::hudFont());
-    painter.setPen(VoxtideTheme::hudText());
+    painter.setPen(VoxtideTheme::hudText);
     // The word stays in the layout, invisible, under an action word.
     painter.drawText(frame, Qt::AlignLeft | Qt::AlignVCenter, actionWord.value_or(word));
 }

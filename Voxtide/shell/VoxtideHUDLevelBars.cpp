@@ -1,6 +1,6 @@
 #include "Voxtide/shell/VoxtideHUDLevelBars.h"
 
-#include "Voxtide/shell/InterimHUDTheme.h"
+#include "Voxtide/toolkit/VoxtideTheme.h"
 
 #include <QPainterPath>
 #include <algorithm>
@@ -32,5 +32,5 @@ void VoxtideHUDLevelBars::paint(QPainter& painter, const QRectF& frame, double t
         bars.addRoundedRect(QRectF(x, frame.center().y() - height / 2, barWidth, height), barWidth / 2, barWidth / 2);
         x += barWidth + spacing;
     }
-    painter.fillPath(bars, VoxtideTheme::hudText());
+    painter.fillPath(bars, VoxtideTheme::hudText);
 }

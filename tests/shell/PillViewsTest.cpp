@@ -72,7 +72,7 @@ TEST(HUDLabel, KeepsTheWordsWidthUnderAnActionWord)
 
 TEST(HUDDot, BreathesUnlessMotionIsReduced)
 {
-    auto& motion = platform::FakePlatform::install().motionPreference();
+    auto& motion = *platform::FakePlatform::install().motionPreference;
     const auto start = VoxtideHUDDot::Clock::now();
     VoxtideHUDDot dot;
     dot.startBreathing(start);

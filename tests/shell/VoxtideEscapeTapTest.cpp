@@ -13,7 +13,7 @@ namespace {
 class EscapeTap : public testing::Test {
 protected:
     EscapeTap()
-        : fake(platform::FakePlatform::install().escapeKeyTap())
+        : fake(*platform::FakePlatform::install().escapeKeyTap)
     {
         tap.onEscape = [this] { ++escapeCount; };
     }

@@ -2,6 +2,7 @@
 
 namespace platform {
 
+class FakeDesktopAppearance;
 class FakeEscapeKeyTap;
 class FakeMotionPreference;
 
@@ -11,9 +12,10 @@ class FakePlatform {
 public:
     static FakePlatform& install();
 
-    // The installed fakes, to drive and inspect.
-    FakeEscapeKeyTap& escapeKeyTap();
-    FakeMotionPreference& motionPreference();
+    // The installed fakes; owned by their services.
+    FakeDesktopAppearance* appearance = nullptr;
+    FakeEscapeKeyTap* escapeKeyTap = nullptr;
+    FakeMotionPreference* motionPreference = nullptr;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
 #include "Voxtide/platform/linux/PortalMotionPreference.h"
 #include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 
@@ -20,6 +21,7 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
     Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     return std::nullopt;
