@@ -4,6 +4,8 @@ namespace platform {
 
 class FakeDesktopAppearance;
 class FakeFrontApplication;
+class FakeEscapeKeyTap;
+class FakeMotionPreference;
 
 // An in-memory platform for tests: every capability records what it was asked to do and can be
 // driven by the test. install() puts fresh ones in place of whatever was installed; the accessors
@@ -13,11 +15,15 @@ public:
     static FakePlatform& install();
 
     FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
     FakeFrontApplication& frontApplication() { return *frontApplication_; }
+    FakeMotionPreference& motionPreference() { return *motionPreference_; }
 
 private:
     FakeDesktopAppearance* appearance_ = nullptr;
+    FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
     FakeFrontApplication* frontApplication_ = nullptr;
+    FakeMotionPreference* motionPreference_ = nullptr;
 };
 
 } // namespace platform

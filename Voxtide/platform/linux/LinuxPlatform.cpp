@@ -3,6 +3,8 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
+#include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -23,6 +25,8 @@ std::optional<std::string> LinuxPlatform::install()
 
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
+    Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
+    Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     return std::nullopt;
 }
 
