@@ -22,14 +22,6 @@ struct ModelCatalogueTest : testing::Test {
         return std::make_unique<ModelManager>(ModelManager::Options{testBaseURL, withEncoders});
     }
 
-    static const WhisperModelInfo& model(const ModelManager& manager, const char* name)
-    {
-        for (const WhisperModelInfo& entry : manager.models())
-            if (entry.name == name)
-                return entry;
-        throw std::out_of_range(name);
-    }
-
     void shipTinyModel() const
     {
         ModelTestEnvironment::writeFile(environment.resources() / "ggml-tiny.bin", "tiny");
@@ -90,8 +82,8 @@ TEST_F(ModelCatalogueTest, ProgramDownloadsFromTheHttpsFolderOfTheGgmlModels)
 {
     const ModelManager manager;
     EXPECT_EQ(manager.baseDownloadURL(), "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/");
-    EXPECT_EQ(model(manager, "base").downloadURLString, manager.baseDownloadURL() + "ggml-base.bin");
-    EXPECT_EQ(model(manager, "base").encoderDownloadURLString, std::nullopt);
+    EXPECT_EQ(modelNamed(manager, "base").downloadURLString, manager.baseDownloadURL() + "ggml-base.bin");
+    EXPECT_EQ(modelNamed(manager, "base").encoderDownloadURLString, std::nullopt);
 }
 
 TEST_F(ModelCatalogueTest, CreationMakesTheModelsFolderInTheUsersDataFolder)
@@ -126,7 +118,7 @@ TEST_F(ModelCatalogueTest, FreshInstallationUsesTheShippedTinyModel)
 TEST_F(ModelCatalogueTest, MissingShippedModelStillCountsAsBundledAndResolvesToNothing)
 {
     const auto manager = makeManager();
-    const WhisperModelInfo& tiny = model(*manager, "tiny");
+    const WhisperModelInfo& tiny = modelNamed(*manager, "tiny");
     EXPECT_EQ(tiny.availabilityStatus(), ModelAvailabilityStatus::bundled);
     EXPECT_EQ(manager->displayStatus(tiny), ModelDisplayStatus::ready());
     EXPECT_EQ(manager->currentModelPaths(), std::pair(std::optional<fs::path>(), std::optional<fs::path>()));
@@ -164,7 +156,7 @@ TEST_F(ModelCatalogueTest, AvailabilityFollowsTheFilesOnDisk)
             else
                 ModelTestEnvironment::writeFile(environment.modelsFolder() / name, "x");
         }
-        const WhisperModelInfo& base = model(*manager, "base");
+        const WhisperModelInfo& base = modelNamed(*manager, "base");
         EXPECT_EQ(base.availabilityStatus(), test.availability);
         EXPECT_EQ(manager->displayStatus(base), test.ready ? ModelDisplayStatus::ready() : ModelDisplayStatus::needsDownload());
     }
@@ -218,7 +210,7 @@ TEST_F(ModelCatalogueTest, SelectingStoresTheNameAndStartsNothingForTinyOrUnknow
 TEST_F(ModelCatalogueTest, DisplayStatusPrefersAnErrorToARunningState)
 {
     const auto manager = makeManager();
-    const WhisperModelInfo& base = model(*manager, "base");
+    const WhisperModelInfo& base = modelNamed(*manager, "base");
 
     manager->updateDownloadState("ggml-base", "Downloading Model...", std::nullopt, false);
     EXPECT_EQ(manager->displayStatus(base), ModelDisplayStatus::downloading(std::nullopt, "Downloading Model..."));
@@ -245,14 +237,14 @@ TEST_F(ModelCatalogueTest, StateWrittenFromAnotherThreadArrivesOnTheGuiThread)
 TEST_F(ModelCatalogueTest, DiskSizeCountsTheModelFileAndEveryFileUnderTheEncoderFolder)
 {
     const auto manager = makeManager();
-    const WhisperModelInfo& base = model(*manager, "base");
+    const WhisperModelInfo& base = modelNamed(*manager, "base");
     placeBaseModel(false);
     EXPECT_EQ(base.diskSize(), std::nullopt) << "incomplete";
 
     placeBaseModel(true);
     ModelTestEnvironment::writeFile(environment.modelsFolder() / "ggml-base-encoder.mlmodelc" / "weights" / "deep" / ".hidden", "1234567");
     EXPECT_EQ(base.diskSize(), 10 + 5 + 7);
-    EXPECT_EQ(model(*manager, "tiny").diskSize(), std::nullopt);
+    EXPECT_EQ(modelNamed(*manager, "tiny").diskSize(), std::nullopt);
 
     ModelTestEnvironment::writeFile(environment.modelsFolder() / "ggml-base.bin", "");
     fs::remove_all(environment.modelsFolder() / "ggml-base-encoder.mlmodelc");
@@ -270,6 +262,6 @@ TEST_F(ModelCatalogueTest, UnusableDataFolderLeavesOnlyTheShippedModel)
     manager->selectModel("base");
     ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return manager->downloadErrors().contains("ggml-base"); }));
     EXPECT_EQ(manager->downloadErrors().value("ggml-base"), "Invalid model URL");
-    EXPECT_EQ(model(*manager, "base").availabilityStatus(), ModelAvailabilityStatus::needsDownload);
+    EXPECT_EQ(modelNamed(*manager, "base").availabilityStatus(), ModelAvailabilityStatus::needsDownload);
     EXPECT_EQ(manager->currentModelPaths().first, environment.resources() / "ggml-tiny.bin");
 }

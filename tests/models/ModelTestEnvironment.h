@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voxtide/models/ModelManager.h"
 #include "Voxtide/platform/ApplicationResources.h"
 #include "Voxtide/platform/UserDefaults.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace modeltests {
@@ -93,5 +95,14 @@ private:
     std::unique_ptr<platform::UserDefaults> previousDefaults;
     fs::path previousResources;
 };
+
+// The catalogue entry called name.
+inline const WhisperModelInfo& modelNamed(const ModelManager& manager, const char* name)
+{
+    for (const WhisperModelInfo& entry : manager.models())
+        if (entry.name == name)
+            return entry;
+    throw std::out_of_range(name);
+}
 
 } // namespace modeltests

@@ -16,7 +16,7 @@ struct HttpResponse {
     int status = 200;
     QByteArray body;
     bool sendsLength = true;              // a Content-Length header
-    std::optional<qint64> dropAfter;      // close the connection after this many body bytes
+    std::optional<qint64> dropAfter = std::nullopt; // close the connection after this many body bytes
     std::chrono::milliseconds pieceDelay{0}; // pause between pieces of the body
     qint64 pieceSize = 1 << 20;
 };
