@@ -28,6 +28,7 @@ DownloadTask::DownloadTask(quint64 taskIdentifier, QUrl address, std::filesystem
     , url(std::move(address))
     , temporaryFolder(std::move(folder))
     , delegate(taskDelegate)
+    , buffer(receiveBufferSize, Qt::Uninitialized)
 {
 }
 
@@ -74,18 +75,28 @@ std::optional<int> DownloadTask::httpStatusCode() const
 
 void DownloadTask::receive()
 {
-    const QByteArray piece = reply->readAll();
     // A refusal's body is of no use: only a successful answer is kept.
     const std::optional<int> status = httpStatusCode();
-    if (piece.isEmpty() || !status || !isSuccess(*status) || !fileError.isEmpty())
-        return;
-    if (file->write(piece) != piece.size()) {
-        failWithFileError();
+    if (!status || !isSuccess(*status) || !fileError.isEmpty()) {
+        reply->skip(reply->bytesAvailable());
         return;
     }
-    totalBytesWritten += piece.size();
+    qint64 written = 0;
+    while (reply->bytesAvailable() > 0) {
+        const qint64 size = reply->read(buffer.data(), buffer.size());
+        if (size <= 0)
+            break;
+        if (file->write(buffer.constData(), size) != size) {
+            failWithFileError();
+            return;
+        }
+        written += size;
+    }
+    if (written == 0)
+        return;
+    totalBytesWritten += written;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    delegate.didWriteData(*this, piece.size(), totalBytesWritten, length.isValid() ? length.toLongLong() : -1);
+    delegate.didWriteData(*this, written, totalBytesWritten, length.isValid() ? length.toLongLong() : -1);
 }
 
 void DownloadTask::failWithFileError()

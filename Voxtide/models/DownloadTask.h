@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 #include <filesystem>
@@ -20,6 +21,8 @@ class DownloadTask : public QObject {
 public:
     // URLSession's default idle limit: a transfer that receives nothing for this long fails.
     static constexpr int idleTimeoutMs = 60'000;
+    // Pieces of the body are copied to the file through one buffer of this size.
+    static constexpr qsizetype receiveBufferSize = 1 << 20;
 
     DownloadTask(quint64 taskIdentifier, QUrl url, std::filesystem::path temporaryFolder, DownloadDelegate& delegate);
     ~DownloadTask() override;
@@ -44,6 +47,7 @@ private:
     QNetworkAccessManager* network = nullptr; // child of this, made on the session's thread
     QNetworkReply* reply = nullptr;           // child of network
     std::unique_ptr<QTemporaryFile> file;
+    QByteArray buffer;
     qint64 totalBytesWritten = 0;
     QString fileError; // set when writing the body failed
 };
