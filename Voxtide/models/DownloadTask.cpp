@@ -95,8 +95,18 @@ void DownloadTask::receive()
     if (written == 0)
         return;
     totalBytesWritten += written;
+    delegate.didWriteData(*this, written, totalBytesWritten, expectedLength());
+}
+
+qint64 DownloadTask::expectedLength() const
+{
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    delegate.didWriteData(*this, written, totalBytesWritten, length.isValid() ? length.toLongLong() : -1);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool DownloadTask::isComplete() const
+{
+    return expectedLength() < 0 || expectedLength() == totalBytesWritten;
 }
 
 void DownloadTask::failWithFileError()
@@ -111,6 +121,7 @@ void DownloadTask::finish()
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
     const std::optional<int> status = httpStatusCode();
+    const bool complete = isComplete();
     reply->deleteLater();
     reply = nullptr;
 
@@ -119,6 +130,11 @@ void DownloadTask::finish()
         failure = DownloadError{DownloadError::networkDomain, QNetworkReply::UnknownNetworkError, fileError};
     } else if (error == QNetworkReply::OperationCanceledError) {
         failure = DownloadError{DownloadError::networkDomain, DownloadError::cancelledCode, "cancelled"};
+    } else if (status && isSuccess(*status) && error == QNetworkReply::NoError && !complete) {
+        // The network layer can report a body cut short as finished (after resending the request
+        // on a dropped connection): a file shorter than announced is never taken for the model.
+        failure = DownloadError{DownloadError::networkDomain, QNetworkReply::RemoteHostClosedError,
+            "Connection closed before the whole file arrived"};
     } else if (status && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
         if (file->flush()) {
             file->close();

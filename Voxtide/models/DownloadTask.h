@@ -38,6 +38,10 @@ private:
     void receive();
     void finish();
     std::optional<int> httpStatusCode() const;
+    // The announced length of the body, -1 when none was announced.
+    qint64 expectedLength() const;
+    // Whether the whole announced body was written (true when no length was announced).
+    bool isComplete() const;
     void failWithFileError();
 
     const quint64 identifier;
