@@ -2,11 +2,28 @@
 
 namespace platform {
 
+class FakeDesktopAppearance;
+class FakeFrontApplication;
+class FakeEscapeKeyTap;
+class FakeMotionPreference;
+
 // An in-memory platform for tests: every capability records what it was asked to do and can be
-// driven by the test. install() puts all of them in place of whatever was installed.
+// driven by the test. install() puts fresh ones in place of whatever was installed; the accessors
+// reach the installed fakes.
 class FakePlatform {
 public:
     static FakePlatform& install();
+
+    FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
+    FakeFrontApplication& frontApplication() { return *frontApplication_; }
+    FakeMotionPreference& motionPreference() { return *motionPreference_; }
+
+private:
+    FakeDesktopAppearance* appearance_ = nullptr;
+    FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
+    FakeFrontApplication* frontApplication_ = nullptr;
+    FakeMotionPreference* motionPreference_ = nullptr;
 };
 
 } // namespace platform
