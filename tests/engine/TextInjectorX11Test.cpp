@@ -38,16 +38,6 @@ struct TextInjectorX11Test : testing::Test {
         ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     }
 
-    // The formats another application sees, without the ones that only name the transfer.
-    static Formats contents(const Formats& formats)
-    {
-        Formats kept;
-        for (const auto& entry : formats)
-            if (entry.first.contains(u'/'))
-                kept.push_back(entry);
-        return kept;
-    }
-
     TextFieldProcess field;
 };
 
@@ -76,8 +66,8 @@ TEST_F(TextInjectorX11Test, PastesIntoAnotherApplicationAndRestoresItsClipboardB
 
         const std::optional<Formats> after = field.clipboard();
         ASSERT_TRUE(after);
-        EXPECT_EQ(contents(*after), contents(*before));
-        EXPECT_EQ(contents(*after), scenario.clipboard);
+        EXPECT_EQ(*after, *before);
+        EXPECT_EQ(*after, scenario.clipboard);
     }
 }
 
@@ -111,7 +101,7 @@ TEST_F(TextInjectorX11Test, SomethingCopiedWithinTheDelayIsOverwrittenByTheResto
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     const std::optional<Formats> after = field.clipboard();
     ASSERT_TRUE(after);
-    EXPECT_EQ(contents(*after), mine);
+    EXPECT_EQ(*after, mine);
 }
 
 // The trigger key may still be held when the text arrives; the paste must not become

@@ -3,6 +3,8 @@
 #include "tests/support/EventLoop.h"
 
 #include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -57,15 +59,23 @@ public:
         return seen;
     }
 
+    // Copies formats in the helper, and waits until this process has heard of the new owner, as
+    // it has long before a dictation ends once a user has copied something.
     bool setClipboard(const Formats& formats)
     {
         QString line = QStringLiteral("set-clipboard");
         for (const auto& [format, bytes] : formats)
             line += u' ' + QString::fromLatin1(format.toUtf8().toBase64()) + u':' + QString::fromLatin1(bytes.toBase64());
-        return request(line) == QStringLiteral("ok");
+        bool changed = false;
+        const QMetaObject::Connection watch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+            [&] { changed = true; });
+        const bool done = request(line) == QStringLiteral("ok") && runEventLoopUntil([&] { return changed; }, replyLimit);
+        QObject::disconnect(watch);
+        return done;
     }
 
-    // The clipboard's formats and bytes as this other application reads them.
+    // The clipboard's formats and bytes as this other application reads them, without the targets
+    // that only describe the transfer (TARGETS, MULTIPLE, ...): the MIME formats.
     std::optional<Formats> clipboard()
     {
         const std::optional<QString> line = request(QStringLiteral("clipboard"));
@@ -74,8 +84,9 @@ public:
         Formats formats;
         for (const QString& entry : line->mid(9).split(u' ', Qt::SkipEmptyParts)) {
             const QStringList parts = entry.split(u':');
-            formats.emplace_back(QString::fromUtf8(QByteArray::fromBase64(parts.value(0).toLatin1())),
-                QByteArray::fromBase64(parts.value(1).toLatin1()));
+            const QString format = QString::fromUtf8(QByteArray::fromBase64(parts.value(0).toLatin1()));
+            if (format.contains(u'/'))
+                formats.emplace_back(format, QByteArray::fromBase64(parts.value(1).toLatin1()));
         }
         return formats;
     }

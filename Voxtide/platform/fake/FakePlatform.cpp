@@ -3,6 +3,8 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/fake/FakeDesktopAppearance.h"
 #include "Voxtide/platform/fake/FakeFrontApplication.h"
+#include "Voxtide/platform/fake/FakeEscapeKeyTap.h"
+#include "Voxtide/platform/fake/FakeMotionPreference.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
 
@@ -28,6 +30,8 @@ FakePlatform& FakePlatform::install()
     static FakePlatform platform;
     platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
     platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
+    platform.escapeKeyTap_ = installFake<EscapeKeyTap, FakeEscapeKeyTap>();
+    platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
     return platform;

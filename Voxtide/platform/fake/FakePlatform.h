@@ -4,6 +4,8 @@ namespace platform {
 
 class FakeDesktopAppearance;
 class FakeFrontApplication;
+class FakeEscapeKeyTap;
+class FakeMotionPreference;
 class FakeKeyEventPoster;
 class FakePasteboard;
 
@@ -15,13 +17,17 @@ public:
     static FakePlatform& install();
 
     FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
     FakeFrontApplication& frontApplication() { return *frontApplication_; }
+    FakeMotionPreference& motionPreference() { return *motionPreference_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
 
 private:
     FakeDesktopAppearance* appearance_ = nullptr;
+    FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
     FakeFrontApplication* frontApplication_ = nullptr;
+    FakeMotionPreference* motionPreference_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
 };

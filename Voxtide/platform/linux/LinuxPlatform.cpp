@@ -5,6 +5,8 @@
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
+#include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -27,6 +29,8 @@ std::optional<std::string> LinuxPlatform::install()
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
     Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
+    Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
+    Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     return std::nullopt;
 }
 
