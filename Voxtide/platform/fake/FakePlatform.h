@@ -2,11 +2,18 @@
 
 namespace platform {
 
+class FakeAudioInput;
+
 // An in-memory platform for tests: every capability records what it was asked to do and can be
-// driven by the test. install() puts all of them in place of whatever was installed.
+// driven by the test. install() puts fresh ones in place of whatever was installed.
 class FakePlatform {
 public:
     static FakePlatform& install();
+
+    FakeAudioInput& audioInput() { return *audioInput_; }
+
+private:
+    FakeAudioInput* audioInput_ = nullptr;
 };
 
 } // namespace platform

@@ -1,5 +1,9 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/AudioInput.h"
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxAudioInput.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
@@ -15,6 +19,7 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<AudioInput>::install(std::make_unique<LinuxAudioInput>());
     return std::nullopt;
 }
 
