@@ -2,6 +2,8 @@
 
 #include <soxr.h>
 
+#include <cmath>
+
 void AudioConverter::Deleter::operator()(soxr* resampler) const
 {
     soxr_delete(resampler);
@@ -9,7 +11,8 @@ void AudioConverter::Deleter::operator()(soxr* resampler) const
 
 std::unique_ptr<AudioConverter> AudioConverter::make(const platform::AudioFormat& from, const platform::AudioFormat& to)
 {
-    if (!from.isValid() || !to.isValid() || to.channelCount != 1)
+    // libsoxr never returns for an infinite rate: such a format is refused here.
+    if (!from.isValid() || !to.isValid() || to.channelCount != 1 || !std::isfinite(from.sampleRate) || !std::isfinite(to.sampleRate))
         return nullptr;
     soxr_error_t error = nullptr;
     // Defaults: interleaved 32-bit float in and out, high quality, one thread.
