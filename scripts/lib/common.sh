@@ -6,7 +6,7 @@ log() { echo "voxtide: $*" >&2; }
 die() { log "$*"; exit 1; }
 
 # Native when the host itself has whisper.cpp's development files (or was set up natively).
-use_native() { [ -e /usr/include/whisper.h ] && [ ! -e "$ROOT/.voxtide-stamp" ]; }
+use_native() { [ -e /usr/include/whisper.h ] && [ ! -e "$ROOT/.voxtide-packages" ]; }
 
 # Runs a command inside the build root in a private mount namespace, so no mount outlives it. The
 # checkout's parent folder appears at the same path (the shared documents beside it come along).

@@ -25,9 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path modelsDir = VOXTIDE_TEST_MODELS_DIR;
-const fs::path smallModel = modelsDir / "small.bin";
 const fs::path scriptedModel = modelsDir / "scripted-small.bin";
-const fs::path tinyShapedModel = modelsDir / "tiny-shaped.bin";
+const fs::path scriptedTinyModel = modelsDir / "scripted-tiny.bin";
 
 std::string loadingLine(const fs::path& path) { return std::format("WhisperContext: Loading model from {}...", path.string()); }
 const std::string loadedLine = "WhisperContext: Model loaded and locked in RAM with use_gpu=true, flash_attn=true";
@@ -100,13 +99,13 @@ TEST(WhisperContext, LoadsOnceReusesAndReloadsOnAnotherModel)
 {
     QTemporaryDir folder;
     const fs::path other = fs::path(folder.path().toStdString()) / "other.bin";
-    fs::copy_file(smallModel, other);
+    fs::copy_file(scriptedModel, other);
 
     auto context = WhisperContext::create();
     ConsoleCapture console;
-    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), smallModel).has_value());
-    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), smallModel).has_value());
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(smallModel), pinnedLine(smallModel), loadedLine}));
+    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), scriptedModel).has_value());
+    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), scriptedModel).has_value());
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(scriptedModel), pinnedLine(scriptedModel), loadedLine}));
 
     console.clear();
     ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), other).has_value());
@@ -116,11 +115,11 @@ TEST(WhisperContext, LoadsOnceReusesAndReloadsOnAnotherModel)
 TEST(WhisperContext, PreloadOfTheLoadedModelDoesNothing)
 {
     auto context = WhisperContext::create();
-    context->preloadAndLock(smallModel);
+    context->preloadAndLock(scriptedModel);
     ConsoleCapture console;
-    context->preloadAndLock(smallModel);
+    context->preloadAndLock(scriptedModel);
     EXPECT_THAT(console.lines(), IsEmpty());
-    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), smallModel).has_value());
+    ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), scriptedModel).has_value());
     EXPECT_THAT(console.lines(), IsEmpty());
 }
 
@@ -175,13 +174,13 @@ TEST(WhisperContext, ScriptedModelTextComesBackJoinedAsWhisperGivesIt)
 TEST(WhisperContext, SecondTranscriptionOnTheSameModelIsBusy)
 {
     auto context = WhisperContext::create();
-    context->preloadAndLock(tinyShapedModel);
+    context->preloadAndLock(scriptedTinyModel);
     // Two runs start together; the encoder of the tiny-shaped model keeps the first one busy long
     // enough for the second to find it running.
     std::latch start(2);
     auto run = [&] {
         start.arrive_and_wait();
-        return context->transcribe(voiced(10 * 16000), tinyShapedModel);
+        return context->transcribe(voiced(10 * 16000), scriptedTinyModel);
     };
     auto first = std::async(std::launch::async, run);
     auto second = std::async(std::launch::async, run);
@@ -199,23 +198,28 @@ TEST(WhisperContext, SecondTranscriptionOnTheSameModelIsBusy)
 
 TEST(AsyncWhisper, RefusesEmptyInputAndASecondRunAtOnce)
 {
-    auto whisper = AsyncWhisper::create(smallModel, WhisperParams::shared());
+    auto whisper = AsyncWhisper::create(scriptedModel, WhisperParams::shared());
     ASSERT_NE(whisper, nullptr);
+    // Shared with the completions, which may outlive a failed test.
+    using Outcome = std::shared_ptr<std::optional<AsyncWhisper::Result>>;
+    auto recordInto = [](const Outcome& outcome) { return [outcome](AsyncWhisper::Result result) { *outcome = std::move(result); }; };
 
-    std::optional<AsyncWhisper::Result> empty;
-    whisper->transcribe({}, [&](AsyncWhisper::Result result) { empty = std::move(result); });
-    ASSERT_TRUE(empty.has_value());
-    EXPECT_EQ(empty->error(), AsyncWhisperError::invalidFrames);
+    const auto empty = std::make_shared<std::optional<AsyncWhisper::Result>>();
+    whisper->transcribe({}, recordInto(empty));
+    ASSERT_TRUE(empty->has_value());
+    EXPECT_EQ((*empty)->error(), AsyncWhisperError::invalidFrames);
 
-    std::optional<AsyncWhisper::Result> first;
-    std::optional<AsyncWhisper::Result> second;
-    whisper->transcribe(voiced(16000), [&](AsyncWhisper::Result result) { first = std::move(result); });
-    whisper->transcribe(voiced(16000), [&](AsyncWhisper::Result result) { second = std::move(result); });
-    ASSERT_TRUE(second.has_value()) << "the busy error comes at once";
-    EXPECT_EQ(second->error(), AsyncWhisperError::instanceBusy);
-    EXPECT_FALSE(first.has_value()) << "segments come only through the event loop";
-    ASSERT_TRUE(runEventLoopUntil([&] { return first.has_value(); }));
-    EXPECT_TRUE(first->has_value());
+    const auto first = std::make_shared<std::optional<AsyncWhisper::Result>>();
+    const auto second = std::make_shared<std::optional<AsyncWhisper::Result>>();
+    whisper->transcribe(voiced(16000), recordInto(first));
+    whisper->transcribe(voiced(16000), recordInto(second));
+    ASSERT_TRUE(second->has_value()) << "the busy error comes at once";
+    EXPECT_EQ((*second)->error(), AsyncWhisperError::instanceBusy);
+    EXPECT_FALSE(first->has_value()) << "segments come only through the event loop";
+    ASSERT_TRUE(runEventLoopUntil([&] { return first->has_value(); }));
+    ASSERT_TRUE(first->value().has_value());
+    ASSERT_EQ(first->value()->size(), 1u);
+    EXPECT_EQ(first->value()->front().text, " Hello world.");
 }
 
 TEST(AsyncWhisper, RejectedModelFileGivesNoInstance)

@@ -3,10 +3,15 @@
 #include "Voxtide/platform/AudioInput.h"
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
+#include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
+#include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
+#include <memory>
 
 namespace platform {
 
@@ -19,6 +24,11 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+
+    Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
+    Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
+    Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
+    Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     Service<AudioInput>::install(std::make_unique<LinuxAudioInput>());
     return std::nullopt;
 }
