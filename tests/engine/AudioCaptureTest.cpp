@@ -67,11 +67,14 @@ TEST_F(AudioCaptureTest, SpeechIsCapturedAt16kHzWithALevelAboveSilence)
     EXPECT_EQ(recorder->currentAudioLevel(), 0);
 
     EXPECT_GT(highestLevelWhilePlaying(speech, testsupport::micSink()), 0.3f);
+    // The sound server may still hold the last buffers when the player ends (more on a busy machine).
+    testsupport::runEventLoopUntil([] { return false; }, 300ms);
     const std::vector<float> samples = recorder->stopRecording();
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
-    // One buffer (64 ms at most) may be in flight at each end.
-    EXPECT_NEAR(static_cast<double>(samples.size()), seconds * 16000.0, 0.1 * 16000.0) << seconds << " s";
+    // The sentence lasts as long at 16 kHz as in the file it was played from.
+    EXPECT_NEAR(testsupport::voicedSeconds(samples, 16000.0), speech.voicedSeconds(), 0.02 * speech.voicedSeconds());
+    EXPECT_LE(static_cast<double>(samples.size()), seconds * 16000.0);
     EXPECT_GT(peakOf(samples), 0.1f);
     EXPECT_EQ(recorder->currentAudioLevel(), 0);
 }
@@ -81,9 +84,9 @@ TEST_F(AudioCaptureTest, StartingAgainWhileRecordingKeepsTheSpeech)
     ASSERT_TRUE(recorder->startRecording());
     ASSERT_TRUE(speech.playInto(testsupport::micSink()));
     EXPECT_TRUE(recorder->startRecording());
+    testsupport::runEventLoopUntil([] { return false; }, 300ms);
     const std::vector<float> samples = recorder->stopRecording();
-    EXPECT_GT(static_cast<double>(samples.size()), speech.seconds() * 16000.0 * 0.9);
-    EXPECT_GT(peakOf(samples), 0.1f);
+    EXPECT_NEAR(testsupport::voicedSeconds(samples, 16000.0), speech.voicedSeconds(), 0.02 * speech.voicedSeconds());
 }
 
 TEST_F(AudioCaptureTest, StopWithoutStartIsEmptyAndTheMicrophoneIsOpenOnlyWhileRecording)
