@@ -10,12 +10,24 @@ namespace testsupport {
 
 constexpr int sampleRate = 16000;
 
-// A sine tone at amplitude for count samples of 16 kHz audio.
-inline std::vector<float> tone(std::size_t count, float amplitude, float hertz = 440.0f)
+// A sine tone at amplitude for count samples of audio at rate (16 kHz unless given).
+inline std::vector<float> tone(std::size_t count, float amplitude, float hertz = 440.0f, double rate = sampleRate)
 {
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i)
-        samples[i] = amplitude * std::sin(2.0f * std::numbers::pi_v<float> * hertz * static_cast<float>(i) / sampleRate);
+        samples[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hertz * static_cast<double>(i) / rate));
+    return samples;
+}
+
+// Interleaved frames of several channels, channel c taken from channels[c].
+inline std::vector<float> interleave(const std::vector<std::vector<float>>& channels)
+{
+    const std::size_t frames = channels.empty() ? 0 : channels.front().size();
+    std::vector<float> samples;
+    samples.reserve(frames * channels.size());
+    for (std::size_t frame = 0; frame < frames; ++frame)
+        for (const auto& channel : channels)
+            samples.push_back(channel[frame]);
     return samples;
 }
 

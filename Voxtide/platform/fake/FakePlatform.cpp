@@ -1,6 +1,7 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/fake/FakeAudioInput.h"
 #include "Voxtide/platform/fake/FakeDesktopAppearance.h"
 #include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeEscapeKeyTap.h"
@@ -28,6 +29,7 @@ Fake* installFake()
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
+    platform.audioInput_ = installFake<AudioInput, FakeAudioInput>();
     platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
     platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
     platform.escapeKeyTap_ = installFake<EscapeKeyTap, FakeEscapeKeyTap>();

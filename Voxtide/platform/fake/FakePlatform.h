@@ -2,6 +2,7 @@
 
 namespace platform {
 
+class FakeAudioInput;
 class FakeDesktopAppearance;
 class FakeFrontApplication;
 class FakeEscapeKeyTap;
@@ -16,6 +17,7 @@ class FakePlatform {
 public:
     static FakePlatform& install();
 
+    FakeAudioInput& audioInput() { return *audioInput_; }
     FakeDesktopAppearance& appearance() { return *appearance_; }
     FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
     FakeFrontApplication& frontApplication() { return *frontApplication_; }
@@ -24,6 +26,7 @@ public:
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
 
 private:
+    FakeAudioInput* audioInput_ = nullptr;
     FakeDesktopAppearance* appearance_ = nullptr;
     FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
     FakeFrontApplication* frontApplication_ = nullptr;

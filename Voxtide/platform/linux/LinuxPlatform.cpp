@@ -1,6 +1,8 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/AudioInput.h"
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxAudioInput.h"
 #include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
@@ -31,6 +33,7 @@ std::optional<std::string> LinuxPlatform::install()
     Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
     Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
     Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
+    Service<AudioInput>::install(std::make_unique<LinuxAudioInput>());
     return std::nullopt;
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Voxtide/platform/AudioFormat.h"
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+
+struct pa_context;
+struct pa_operation;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace platform {
+
+// The sound server's default source through libpulse (PulseAudio, or PipeWire's PulseAudio
+// service): its format, one record stream at a time in 32-bit float, and a watch for a change of
+// the default source or the loss of the source being recorded.
+//
+// Threads: the public methods may be called from any thread but the library's event thread, and
+// wait for the server's answer. The two handlers run on the library's event thread with its lock
+// held: they must return quickly and must not call back into this object.
+class PulseAudioSource {
+public:
+    using SamplesHandler = std::function<void(std::span<const float> interleavedSamples)>;
+    using ChangeHandler = std::function<void()>;
+
+    PulseAudioSource(SamplesHandler onSamples, ChangeHandler onChange);
+    ~PulseAudioSource();
+
+    PulseAudioSource(const PulseAudioSource&) = delete;
+    PulseAudioSource& operator=(const PulseAudioSource&) = delete;
+
+    // The default source's own format, remembered as the source that open() records; invalid when
+    // there is no server or no source.
+    AudioFormat defaultSourceFormat();
+    // Starts recording the remembered source (else the server's default) in format, asking for
+    // fragments of framesPerFragment frames. Answers the server's reason on failure.
+    std::expected<void, std::string> open(const AudioFormat& format, std::size_t framesPerFragment);
+    // Ends the recording; the server drops the stream.
+    void close();
+    bool isOpen() const;
+
+private:
+    class Lock;
+
+    std::expected<void, std::string> connect();
+    void disconnect();
+    void closeStream();
+    std::string queryDefaultSourceName();
+    AudioFormat querySourceFormat(const std::string& name);
+    void waitFor(pa_operation* operation);
+    void defaultSourceMayHaveChanged();
+    void scheduleChange();
+
+    const SamplesHandler onSamples;
+    const ChangeHandler onChange;
+    pa_threaded_mainloop* mainloop = nullptr;
+    // The members below are touched only with the library's lock held.
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    bool isStreamReady = false;       // the open stream reached the ready state (a later failure is a loss)
+    std::string sourceName;           // the source open() records
+    std::string knownDefaultSource;   // the server's default source as last seen
+    pa_time_event* settleTimer = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,142 @@
+// The microphone on the session's sound server: buffers of the tap's size in the device's format
+// on a capture thread of its own, one notice per change of the default input or loss of the
+// source, and the server's reason when capture cannot start.
+#include "Voxtide/platform/linux/LinuxAudioInput.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SessionTools.h"
+#include "tests/support/VirtualSource.h"
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AudioFormat;
+
+class LinuxAudioInputTest : public testing::Test {
+protected:
+    LinuxAudioInputTest()
+    {
+        input.setConfigurationChangeHandler([this] { ++changes; });
+    }
+
+    void installRecordingTap(const AudioFormat& format)
+    {
+        input.installTap(1024, format, [this](const platform::AudioBuffer& buffer) {
+            std::scoped_lock guard(mutex);
+            buffers.push_back({buffer.format, buffer.frameCount(), QThread::currentThread()});
+        });
+    }
+
+    std::size_t bufferCount()
+    {
+        std::scoped_lock guard(mutex);
+        return buffers.size();
+    }
+
+    struct Delivery {
+        AudioFormat format;
+        std::size_t frames;
+        QThread* thread;
+    };
+
+    platform::LinuxAudioInput input;
+    std::atomic<int> changes = 0;
+    std::mutex mutex;
+    std::vector<Delivery> buffers;
+};
+
+TEST_F(LinuxAudioInputTest, DeliversBuffersOfTheTapsSizeInTheDevicesFormatOnTheCaptureThread)
+{
+    testsupport::VirtualSource headset("headset_mic", 48000, 2);
+    ASSERT_TRUE(headset.makeDefault());
+    const AudioFormat format = input.inputFormat();
+    EXPECT_EQ(format, (AudioFormat{48000, 2}));
+    installRecordingTap(format);
+    ASSERT_TRUE(input.start());
+    EXPECT_TRUE(input.isRunning());
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return bufferCount() >= 20; }, 5s));
+    input.stop();
+    EXPECT_FALSE(input.isRunning());
+
+    std::scoped_lock guard(mutex);
+    for (const Delivery& delivery : buffers) {
+        EXPECT_EQ(delivery.format, format);
+        EXPECT_EQ(delivery.frames, 1024u);
+        EXPECT_NE(delivery.thread, QThread::currentThread());
+    }
+}
+
+TEST_F(LinuxAudioInputTest, NoBufferReachesTheTapAfterStop)
+{
+    installRecordingTap(input.inputFormat());
+    ASSERT_TRUE(input.start());
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return bufferCount() >= 3; }, 5s));
+    input.stop();
+    const std::size_t delivered = bufferCount();
+    testsupport::runEventLoopUntil([] { return false; }, 200ms);
+    EXPECT_LE(bufferCount(), delivered + 1); // one may have been running during the stop
+    EXPECT_TRUE(testsupport::runEventLoopUntil([] { return testsupport::recordStreams().isEmpty(); }, 2s));
+}
+
+TEST_F(LinuxAudioInputTest, ASwitchOfTheDefaultInputIsReportedOnce)
+{
+    installRecordingTap(input.inputFormat());
+    ASSERT_TRUE(input.start());
+    testsupport::VirtualSource headset("headset_mic");
+    ASSERT_TRUE(headset.makeDefault());
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return changes == 1; }, 3s));
+    testsupport::runEventLoopUntil([] { return false; }, 300ms);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(input.inputFormat(), (AudioFormat{48000, 1}));
+}
+
+TEST_F(LinuxAudioInputTest, TheLossOfTheRecordedSourceIsReportedOnce)
+{
+    testsupport::VirtualSource headset("headset_mic");
+    ASSERT_TRUE(headset.makeDefault());
+    installRecordingTap(input.inputFormat());
+    ASSERT_TRUE(input.start());
+    headset.unload();
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return changes == 1; }, 3s));
+    testsupport::runEventLoopUntil([] { return false; }, 300ms);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(input.inputFormat(), (AudioFormat{44100, 2})); // back on the session's microphone
+}
+
+TEST_F(LinuxAudioInputTest, StartAnswersTheServersReasonWhenTheSourceIsGone)
+{
+    testsupport::VirtualSource headset("headset_mic");
+    ASSERT_TRUE(headset.makeDefault());
+    installRecordingTap(input.inputFormat());
+    headset.unload();
+
+    const auto started = input.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "No such entity");
+    EXPECT_FALSE(input.isRunning());
+    EXPECT_TRUE(testsupport::recordStreams().isEmpty());
+}
+
+TEST(LinuxAudioInputWithoutServer, ReportsNoDeviceAndCannotStart)
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/voxtide-no-server");
+    {
+        platform::LinuxAudioInput input;
+        EXPECT_FALSE(input.inputFormat().isValid());
+        input.installTap(1024, {48000, 2}, [](const platform::AudioBuffer&) {});
+        const auto started = input.start();
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error(), "Connection refused");
+    }
+    qputenv("PULSE_SERVER", server);
+}
+
+} // namespace
