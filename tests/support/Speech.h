@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace testsupport {
 
@@ -41,6 +42,20 @@ public:
     // The whole file's length, and the voiced part's (see voicedSeconds).
     double seconds() const { return seconds_; }
     double voicedSeconds() const { return voicedSeconds_; }
+
+    // The speech as the recorder delivers it: 16 kHz mono 32-bit float (converted by sox); empty
+    // when sox fails.
+    std::vector<float> samples() const
+    {
+        QProcess sox;
+        sox.start("sox", {path(), "-t", "raw", "-e", "floating-point", "-b", "32", "-r", "16000", "-c", "1", "-"});
+        if (!sox.waitForFinished() || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0)
+            return {};
+        const QByteArray bytes = sox.readAllStandardOutput();
+        std::vector<float> converted(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+        std::memcpy(converted.data(), bytes.constData(), converted.size() * sizeof(float));
+        return converted;
+    }
 
     // Plays the speech into sink and returns once the server has played all of it.
     bool playInto(const QString& sink) const

@@ -1,0 +1,117 @@
+#include "Voxtide/engine/WhisperTranscriber.h"
+
+#include "Voxtide/engine/AudioRecorder.h"
+#include "Voxtide/engine/NoiseFilter.h"
+#include "Voxtide/engine/TextSanitizer.h"
+#include "Voxtide/engine/WhisperContext.h"
+#include "Voxtide/models/ModelManager.h"
+#include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <cmath>
+#include <thread>
+
+using platform::Console;
+
+namespace {
+const QString filterSettingKey = QStringLiteral("filterNoiseAndHallucinations");
+}
+
+WhisperTranscriber::WhisperTranscriber(QObject* parent)
+    : QObject(parent)
+{
+}
+
+bool WhisperTranscriber::startRecording()
+{
+    lastError_.reset();
+    AudioRecorder& recorder = AudioRecorder::shared();
+    const bool started = recorder.startRecording();
+    if (!started)
+        lastError_ = recorder.lastError().value_or("Microphone recording failed to start.");
+    return started;
+}
+
+void WhisperTranscriber::stopRecordingAndTranscribe(Completion completion)
+{
+    std::vector<float> samples = AudioRecorder::shared().stopRecording();
+    if (samples.empty()) {
+        finish(std::move(completion), std::nullopt);
+        return;
+    }
+    transcribe(std::move(samples), std::move(completion));
+}
+
+void WhisperTranscriber::transcribe(std::vector<float> samples, Completion completion)
+{
+    // A thread of its own: the transcription blocks it until whisper.cpp's worker is done, and no
+    // pool that the worker might need is held meanwhile.
+    std::thread([samples = std::move(samples), completion = std::move(completion)]() mutable {
+        finish(std::move(completion), transcriptionResult(std::move(samples)));
+    }).detach();
+}
+
+std::optional<std::string> WhisperTranscriber::transcriptionResult(std::vector<float> samples)
+{
+    // Only a stored Boolean false turns the filter off.
+    const bool isFilterOn = platform::UserDefaults::standard().boolValue(filterSettingKey) != false;
+    if (isFilterOn && !hasVoiceActivity(samples)) {
+        Console::printLine("No voice activity detected in audio frames, suppressing transcription.");
+        return std::nullopt;
+    }
+
+    const std::optional<std::filesystem::path> modelURL = ModelManager::shared().currentModelPaths().first;
+    if (!modelURL) {
+        Console::printLine("FATAL ERROR: Could not get any Whisper model URL.");
+        return std::nullopt;
+    }
+
+    std::expected<std::string, TranscriptionError> text = WhisperContext::shared().transcribe(std::move(samples), *modelURL);
+    if (!text) {
+        Console::printLine("Error during transcription: " + text.error().description);
+        return std::nullopt;
+    }
+    if (text->empty())
+        return std::nullopt;
+
+    std::string kept = std::move(*text);
+    if (isFilterOn) {
+        std::optional<std::string> filtered = filterNoiseAndHallucinations(kept);
+        if (!filtered)
+            return std::nullopt;
+        kept = std::move(*filtered);
+    }
+
+    // Terminal mode is decided now, for the application in front when the text is ready.
+    std::string sanitized = TextSanitizer::sanitize(kept, TextSanitizer::isTerminalActive());
+    if (sanitized.empty())
+        return std::nullopt;
+    return sanitized;
+}
+
+bool WhisperTranscriber::hasVoiceActivity(std::span<const float> samples)
+{
+    if (samples.size() < minimumSampleCount)
+        return false;
+    int voicedWindows = 0;
+    for (std::size_t start = 0; start + windowLength <= samples.size(); start += windowLength) {
+        float sumOfSquares = 0.0f;
+        for (const float sample : samples.subspan(start, windowLength))
+            sumOfSquares += sample * sample;
+        if (std::sqrt(sumOfSquares / static_cast<float>(windowLength)) >= windowThresholdRMS
+            && ++voicedWindows == voicedWindowsNeeded)
+            return true;
+    }
+    return false;
+}
+
+void WhisperTranscriber::finish(Completion completion, std::optional<std::string> text)
+{
+    // Always queued, also when the answer is known at once on the GUI thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [completion = std::move(completion), text = std::move(text)] { completion(text); },
+        Qt::QueuedConnection);
+}

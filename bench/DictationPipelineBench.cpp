@@ -1,0 +1,123 @@
+// The dictation pipeline from the stop to the text on the clipboard, against bare whisper_full on
+// the same samples and model in the same run, and the paste round trip on X11 (clipboard written
+// to the text in another application's field). Run it in a desktop session:
+//   tests/support/headless-session build/bench/dictation_pipeline_bench
+//   PipelineStopToClipboard / BareWhisperFull: goal at most 1.05 times plus 20 ms
+//   PasteRoundTrip: the pasted text read back from the field (polled over the helper's pipe)
+#include "Voxtide/engine/TextInjector.h"
+#include "Voxtide/engine/WhisperContext.h"
+#include "Voxtide/engine/WhisperParams.h"
+#include "Voxtide/engine/WhisperTranscriber.h"
+#include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "tests/models/ModelTestEnvironment.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SyntheticAudio.h"
+#include "tests/support/TextFieldProcess.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <ggml-backend.h>
+#include <whisper.h>
+
+namespace fs = std::filesystem;
+using testsupport::runEventLoopUntil;
+
+namespace {
+
+const fs::path model = fs::path(VOXTIDE_TEST_MODELS_DIR) / "scripted-small.bin";
+const std::vector<float> clip = testsupport::voiced(5 * testsupport::sampleRate);
+
+// Waits, untimed, for the restores still pending from earlier pastes.
+void settle()
+{
+    runEventLoopUntil([] { return false; }, TextInjector::restoreDelay * 2);
+}
+
+void PipelineStopToClipboard(benchmark::State& state)
+{
+    modeltests::ModelTestEnvironment environment;
+    fs::create_directories(environment.resources());
+    fs::copy_file(model, environment.resources() / "ggml-tiny.bin");
+    WhisperContext::shared().preloadAndLock(environment.resources() / "ggml-tiny.bin");
+    // One dictation from the stop until the text is on the clipboard; answers the time taken.
+    const auto dictate = [&]() -> std::optional<double> {
+        QElapsedTimer clock;
+        bool onClipboard = false;
+        clock.start();
+        WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text) {
+            TextInjector::shared().pasteText(text.value_or(""));
+            onClipboard = text.has_value();
+        });
+        if (!runEventLoopUntil([&] { return onClipboard; }))
+            return std::nullopt;
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        settle();
+        return seconds;
+    };
+    dictate(); // the first lookup makes the model manager
+    for (auto _ : state) {
+        const std::optional<double> seconds = dictate();
+        if (!seconds) {
+            state.SkipWithError("no text reached the clipboard");
+            break;
+        }
+        state.SetIterationTime(*seconds);
+    }
+}
+BENCHMARK(PipelineStopToClipboard)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
+
+void BareWhisperFull(benchmark::State& state)
+{
+    ggml_backend_load_all();
+    whisper_context* context = whisper_init_from_file_with_params(model.c_str(), whisper_context_default_params());
+    // The parameter set the model context runs with (configured by the pipeline's run before).
+    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+    WhisperParams::shared().copyTo(params);
+    for (auto _ : state) {
+        whisper_full(context, params, clip.data(), static_cast<int>(clip.size()));
+        benchmark::DoNotOptimize(whisper_full_n_segments(context));
+    }
+    whisper_free(context);
+}
+BENCHMARK(BareWhisperFull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+
+void PasteRoundTrip(benchmark::State& state)
+{
+    testsupport::TextFieldProcess field;
+    if (!field.start()) {
+        state.SkipWithError("the text field helper did not start");
+        return;
+    }
+    QString expected;
+    for (auto _ : state) {
+        expected += u'x';
+        QElapsedTimer clock;
+        clock.start();
+        TextInjector::shared().pasteText("x");
+        if (field.waitForText(expected) != expected) {
+            state.SkipWithError("the paste did not arrive");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        settle();
+    }
+}
+BENCHMARK(PasteRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (const std::optional<std::string> problem = platform::LinuxPlatform::install()) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
