@@ -6,21 +6,19 @@
 //   PasteRoundTrip: the pasted text read back from the field (polled over the helper's pipe)
 #include "Voxtide/engine/TextInjector.h"
 #include "Voxtide/engine/WhisperContext.h"
-#include "Voxtide/engine/WhisperParams.h"
 #include "Voxtide/engine/WhisperTranscriber.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "tests/models/ModelTestEnvironment.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SyntheticAudio.h"
 #include "tests/support/TextFieldProcess.h"
+#include "bench/BareWhisperFull.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
-#include <ggml-backend.h>
-#include <whisper.h>
 
 namespace fs = std::filesystem;
 using testsupport::runEventLoopUntil;
@@ -71,16 +69,7 @@ BENCHMARK(PipelineStopToClipboard)->Unit(benchmark::kMillisecond)->UseManualTime
 
 void BareWhisperFull(benchmark::State& state)
 {
-    ggml_backend_load_all();
-    whisper_context* context = whisper_init_from_file_with_params(model.c_str(), whisper_context_default_params());
-    // The parameter set the model context runs with (configured by the pipeline's run before).
-    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    WhisperParams::shared().copyTo(params);
-    for (auto _ : state) {
-        whisper_full(context, params, clip.data(), static_cast<int>(clip.size()));
-        benchmark::DoNotOptimize(whisper_full_n_segments(context));
-    }
-    whisper_free(context);
+    runBareWhisperFull(state, model, clip);
 }
 BENCHMARK(BareWhisperFull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 

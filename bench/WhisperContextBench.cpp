@@ -5,6 +5,7 @@
 #include "Voxtide/engine/WhisperContext.h"
 #include "Voxtide/engine/WhisperParams.h"
 #include "tests/support/SyntheticAudio.h"
+#include "bench/BareWhisperFull.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -68,18 +69,7 @@ BENCHMARK(WhisperContextTranscribe)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BareWhisperFull(benchmark::State& state)
 {
-    ggml_backend_load_all();
-    whisper_context* context = whisper_init_from_file_with_params(model.c_str(), whisper_context_default_params());
-    // The same parameter set the model context runs with (it has been configured by then).
-    auto configured = WhisperContext::create();
-    configured->preloadAndLock(model);
-    whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-    WhisperParams::shared().copyTo(params);
-    for (auto _ : state) {
-        whisper_full(context, params, clip.data(), static_cast<int>(clip.size()));
-        benchmark::DoNotOptimize(whisper_full_n_segments(context));
-    }
-    whisper_free(context);
+    runBareWhisperFull(state, model, clip);
 }
 BENCHMARK(BareWhisperFull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 
