@@ -1,8 +1,17 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/AtspiFocusedElement.h"
+#include "Voxtide/platform/linux/DesktopUrlOpener.h"
+#include "Voxtide/platform/linux/ProcessToolRunner.h"
+#include "Voxtide/platform/linux/X11AccessibilityTrust.h"
+#include "Voxtide/platform/linux/X11GlobalHotKeys.h"
+#include "Voxtide/platform/linux/X11ModifierFlagsMonitor.h"
+
 #include <X11/Xlib.h>
 #include <cstdlib>
 #include <format>
+#include <memory>
 
 namespace platform {
 
@@ -15,6 +24,12 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<AccessibilityTrust>::install(std::make_unique<X11AccessibilityTrust>());
+    Service<FocusedElement>::install(std::make_unique<AtspiFocusedElement>());
+    Service<GlobalHotKeys>::install(std::make_unique<X11GlobalHotKeys>());
+    Service<ModifierFlagsMonitor>::install(std::make_unique<X11ModifierFlagsMonitor>());
+    Service<ToolRunner>::install(std::make_unique<ProcessToolRunner>());
+    Service<UrlOpener>::install(std::make_unique<DesktopUrlOpener>());
     return std::nullopt;
 }
 
