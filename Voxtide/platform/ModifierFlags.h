@@ -10,6 +10,7 @@ namespace platform {
 namespace keycode {
 inline constexpr std::uint16_t r = 15;
 inline constexpr std::uint16_t comma = 43;
+inline constexpr std::uint16_t escape = 53;
 inline constexpr std::uint16_t rightCommand = 54;
 inline constexpr std::uint16_t command = 55;
 inline constexpr std::uint16_t shift = 56;
@@ -22,6 +23,7 @@ inline constexpr std::uint16_t function = 63;
 } // namespace keycode
 
 namespace modifierflag {
+inline constexpr std::uint64_t capsLock = 0x10000;
 inline constexpr std::uint64_t shift = 0x20000;
 inline constexpr std::uint64_t control = 0x40000;
 inline constexpr std::uint64_t option = 0x80000;

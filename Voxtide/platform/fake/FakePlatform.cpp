@@ -2,9 +2,13 @@
 
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/fake/FakeAccessibilityTrust.h"
+#include "Voxtide/platform/fake/FakeDesktopAppearance.h"
+#include "Voxtide/platform/fake/FakeEscapeKeyTap.h"
 #include "Voxtide/platform/fake/FakeFocusedElement.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeGlobalHotKeys.h"
 #include "Voxtide/platform/fake/FakeModifierFlagsMonitor.h"
+#include "Voxtide/platform/fake/FakeMotionPreference.h"
 #include "Voxtide/platform/fake/FakeToolRunner.h"
 #include "Voxtide/platform/fake/FakeUrlOpener.h"
 
@@ -13,10 +17,14 @@
 namespace platform {
 namespace {
 
-template <class Fake, class Interface>
-Fake& installed()
+// Installs a fresh fake of Interface and answers it; the service owns it.
+template <class Interface, class Fake>
+Fake* installFake()
 {
-    return static_cast<Fake&>(Service<Interface>::get());
+    auto fake = std::make_unique<Fake>();
+    Fake* installed = fake.get();
+    Service<Interface>::install(std::move(fake));
+    return installed;
 }
 
 } // namespace
@@ -24,43 +32,17 @@ Fake& installed()
 FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
-    Service<AccessibilityTrust>::install(std::make_unique<FakeAccessibilityTrust>());
-    Service<FocusedElement>::install(std::make_unique<FakeFocusedElement>());
-    Service<GlobalHotKeys>::install(std::make_unique<FakeGlobalHotKeys>());
-    Service<ModifierFlagsMonitor>::install(std::make_unique<FakeModifierFlagsMonitor>());
-    Service<ToolRunner>::install(std::make_unique<FakeToolRunner>());
-    Service<UrlOpener>::install(std::make_unique<FakeUrlOpener>());
+    platform.accessibilityTrust_ = installFake<AccessibilityTrust, FakeAccessibilityTrust>();
+    platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
+    platform.escapeKeyTap_ = installFake<EscapeKeyTap, FakeEscapeKeyTap>();
+    platform.focusedElement_ = installFake<FocusedElement, FakeFocusedElement>();
+    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
+    platform.globalHotKeys_ = installFake<GlobalHotKeys, FakeGlobalHotKeys>();
+    platform.modifierFlagsMonitor_ = installFake<ModifierFlagsMonitor, FakeModifierFlagsMonitor>();
+    platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
+    platform.toolRunner_ = installFake<ToolRunner, FakeToolRunner>();
+    platform.urlOpener_ = installFake<UrlOpener, FakeUrlOpener>();
     return platform;
-}
-
-FakeAccessibilityTrust& FakePlatform::accessibilityTrust()
-{
-    return installed<FakeAccessibilityTrust, AccessibilityTrust>();
-}
-
-FakeFocusedElement& FakePlatform::focusedElement()
-{
-    return installed<FakeFocusedElement, FocusedElement>();
-}
-
-FakeGlobalHotKeys& FakePlatform::globalHotKeys()
-{
-    return installed<FakeGlobalHotKeys, GlobalHotKeys>();
-}
-
-FakeModifierFlagsMonitor& FakePlatform::modifierFlagsMonitor()
-{
-    return installed<FakeModifierFlagsMonitor, ModifierFlagsMonitor>();
-}
-
-FakeToolRunner& FakePlatform::toolRunner()
-{
-    return installed<FakeToolRunner, ToolRunner>();
-}
-
-FakeUrlOpener& FakePlatform::urlOpener()
-{
-    return installed<FakeUrlOpener, UrlOpener>();
 }
 
 } // namespace platform

@@ -3,25 +3,45 @@
 namespace platform {
 
 class FakeAccessibilityTrust;
+class FakeDesktopAppearance;
+class FakeEscapeKeyTap;
 class FakeFocusedElement;
+class FakeFrontApplication;
 class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
+class FakeMotionPreference;
 class FakeToolRunner;
 class FakeUrlOpener;
 
 // An in-memory platform for tests: every capability records what it was asked to do and can be
-// driven by the test. install() puts fresh ones in place of whatever was installed.
+// driven by the test. install() puts fresh ones in place of whatever was installed; the accessors
+// reach the installed fakes.
 class FakePlatform {
 public:
     static FakePlatform& install();
 
-    // The installed fakes, to drive and inspect.
-    FakeAccessibilityTrust& accessibilityTrust();
-    FakeFocusedElement& focusedElement();
-    FakeGlobalHotKeys& globalHotKeys();
-    FakeModifierFlagsMonitor& modifierFlagsMonitor();
-    FakeToolRunner& toolRunner();
-    FakeUrlOpener& urlOpener();
+    FakeAccessibilityTrust& accessibilityTrust() { return *accessibilityTrust_; }
+    FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
+    FakeFocusedElement& focusedElement() { return *focusedElement_; }
+    FakeFrontApplication& frontApplication() { return *frontApplication_; }
+    FakeGlobalHotKeys& globalHotKeys() { return *globalHotKeys_; }
+    FakeModifierFlagsMonitor& modifierFlagsMonitor() { return *modifierFlagsMonitor_; }
+    FakeMotionPreference& motionPreference() { return *motionPreference_; }
+    FakeToolRunner& toolRunner() { return *toolRunner_; }
+    FakeUrlOpener& urlOpener() { return *urlOpener_; }
+
+private:
+    FakeAccessibilityTrust* accessibilityTrust_ = nullptr;
+    FakeDesktopAppearance* appearance_ = nullptr;
+    FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
+    FakeFocusedElement* focusedElement_ = nullptr;
+    FakeFrontApplication* frontApplication_ = nullptr;
+    FakeGlobalHotKeys* globalHotKeys_ = nullptr;
+    FakeModifierFlagsMonitor* modifierFlagsMonitor_ = nullptr;
+    FakeMotionPreference* motionPreference_ = nullptr;
+    FakeToolRunner* toolRunner_ = nullptr;
+    FakeUrlOpener* urlOpener_ = nullptr;
 };
 
 } // namespace platform

@@ -3,8 +3,12 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/AtspiFocusedElement.h"
 #include "Voxtide/platform/linux/DesktopUrlOpener.h"
+#include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
+#include "Voxtide/platform/linux/PortalMotionPreference.h"
 #include "Voxtide/platform/linux/ProcessToolRunner.h"
 #include "Voxtide/platform/linux/X11AccessibilityTrust.h"
+#include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 #include "Voxtide/platform/linux/X11ModifierFlagsMonitor.h"
 
@@ -24,6 +28,10 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
+    Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
+    Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
+    Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     Service<AccessibilityTrust>::install(std::make_unique<X11AccessibilityTrust>());
     Service<FocusedElement>::install(std::make_unique<AtspiFocusedElement>());
     Service<GlobalHotKeys>::install(std::make_unique<X11GlobalHotKeys>());

@@ -1,6 +1,6 @@
 #include "Voxtide/platform/linux/X11AccessibilityTrust.h"
 
-#include "Voxtide/platform/linux/X11ErrorCatcher.h"
+#include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -18,7 +18,7 @@ using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
 
 DisplayConnection openDisplay()
 {
-    X11ErrorCatcher::installHandler();
+    XErrorTrap::installHandler();
     return DisplayConnection(XOpenDisplay(nullptr));
 }
 
@@ -55,10 +55,10 @@ bool X11AccessibilityTrust::probeKeyEventTap()
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits {};
     XISetMask(bits.data(), XI_RawKeyPress);
     XIEventMask mask { XIAllMasterDevices, static_cast<int>(bits.size()), bits.data() };
-    X11ErrorCatcher catcher(display.get());
+    XErrorTrap trap(display.get());
     XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
     // Closing the connection removes the selection again.
-    return !catcher.failed();
+    return trap.sync() == 0;
 }
 
 } // namespace platform

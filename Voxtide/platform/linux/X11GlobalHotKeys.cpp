@@ -1,7 +1,7 @@
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 
 #include "Voxtide/platform/ModifierFlags.h"
-#include "Voxtide/platform/linux/X11ErrorCatcher.h"
+#include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -73,9 +73,9 @@ std::optional<GlobalHotKeys::Ref> X11GlobalHotKeys::registerHotKey(std::uint16_t
     const Grab grab { XKeysymToKeycode(display_, keysym), xModifiersOf(modifiers), id };
     if (grab.xKeyCode == 0)
         return std::nullopt;
-    X11ErrorCatcher catcher(display_);
+    XErrorTrap trap(display_);
     setGrabbed(grab, true);
-    if (catcher.failed()) {
+    if (trap.sync() != 0) {
         // Another program holds the combination: give back the variants that did succeed.
         setGrabbed(grab, false);
         return std::nullopt;
@@ -90,7 +90,7 @@ void X11GlobalHotKeys::unregisterHotKey(Ref hotKey)
     const auto grab = grabs_.find(hotKey);
     if (grab == grabs_.end())
         return;
-    X11ErrorCatcher catcher(display_);
+    XErrorTrap trap(display_);
     setGrabbed(grab->second, false);
     grabs_.erase(grab);
     // Ungrabbing may have queued events that the socket will not announce again.
@@ -101,7 +101,7 @@ bool X11GlobalHotKeys::open()
 {
     if (display_ != nullptr)
         return true;
-    X11ErrorCatcher::installHandler();
+    XErrorTrap::installHandler();
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr)
         return false;

@@ -1,7 +1,7 @@
 #include "Voxtide/platform/linux/X11ModifierFlagsMonitor.h"
 
 #include "Voxtide/platform/ModifierFlags.h"
-#include "Voxtide/platform/linux/X11ErrorCatcher.h"
+#include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <QGuiApplication>
 #include <X11/XKBlib.h>
@@ -68,7 +68,7 @@ bool X11ModifierFlagsMonitor::open()
 {
     if (display_ != nullptr)
         return true;
-    X11ErrorCatcher::installHandler();
+    XErrorTrap::installHandler();
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr)
         return false;
@@ -85,9 +85,13 @@ bool X11ModifierFlagsMonitor::open()
     XISetMask(bits.data(), XI_RawKeyPress);
     XISetMask(bits.data(), XI_RawKeyRelease);
     XIEventMask mask { XIAllMasterDevices, static_cast<int>(bits.size()), bits.data() };
-    X11ErrorCatcher catcher(display_);
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-    if (catcher.failed()) {
+    bool selected = false;
+    {
+        XErrorTrap trap(display_);
+        XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+        selected = trap.sync() == 0;
+    }
+    if (!selected) {
         close();
         return false;
     }

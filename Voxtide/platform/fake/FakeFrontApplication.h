@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Voxtide/platform/FrontApplication.h"
+
+#include <mutex>
+
+namespace platform {
+
+// A front application whose identifier the test sets; none until it does.
+class FakeFrontApplication : public FrontApplication {
+public:
+    void setBundleIdentifier(std::optional<std::string> identifier);
+    std::optional<std::string> bundleIdentifier() override;
+
+private:
+    std::mutex mutex_;
+    std::optional<std::string> identifier_;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#include "Voxtide/toolkit/VoxtideButtonStyle.h"
+
+#include "Voxtide/toolkit/VoxtideShape.h"
+#include "Voxtide/toolkit/VoxtideTheme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <cmath>
+
+void VoxtideButtonStyle::install(QPushButton* button, VoxtideButtonStyle* style)
+{
+    style->setParent(button);
+    button->setStyle(style);
+}
+
+QSize VoxtideButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+    const QSize& contentsSize, const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (type != CT_PushButton || button == nullptr)
+        return QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    const qreal text = QFontMetricsF(VoxtideTheme::labelFont()).horizontalAdvance(button->text);
+    return {int(std::ceil(text)) + 2 * sidePadding, height};
+}
+
+void VoxtideButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButton || button == nullptr) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const bool isEnabled = button->state.testFlag(State_Enabled);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (button->state.testFlag(State_Sunken))
+        painter->setOpacity(pressedOpacity);
+    painter->fillPath(VoxtideShape::continuousRect(button->rect, radius), fill(isEnabled));
+    painter->setFont(VoxtideTheme::labelFont());
+    painter->setPen(foreground(isEnabled));
+    painter->drawText(button->rect, Qt::AlignCenter, button->text);
+    painter->restore();
+}
+
+void VoxtideButtonStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    VoxtideTheme::followAppearance(widget);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// A 1-point line between two rows, inset so it starts and ends in line with the rows' text.
+class VoxtideRowDivider : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int inset = 16;
+
+    explicit VoxtideRowDivider(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {2 * inset, 1}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,82 @@
+#include "Voxtide/toolkit/VoxtideTheme.h"
+
+#include "Voxtide/platform/DesktopAppearance.h"
+#include "Voxtide/platform/PlatformService.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+
+namespace {
+
+QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QFont fixedFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+const QFont& VoxtideTheme::titleFont()
+{
+    static const QFont font = systemFont(20, QFont::DemiBold);
+    return font;
+}
+
+const QFont& VoxtideTheme::bodyFont()
+{
+    static const QFont font = systemFont(13);
+    return font;
+}
+
+const QFont& VoxtideTheme::labelFont()
+{
+    static const QFont font = systemFont(13, QFont::Medium);
+    return font;
+}
+
+const QFont& VoxtideTheme::captionFont()
+{
+    static const QFont font = systemFont(11, QFont::Medium);
+    return font;
+}
+
+const QFont& VoxtideTheme::detailFont()
+{
+    static const QFont font = systemFont(11);
+    return font;
+}
+
+const QFont& VoxtideTheme::hudFont()
+{
+    static const QFont font = systemFont(14, QFont::DemiBold);
+    return font;
+}
+
+const QFont& VoxtideTheme::editorFont()
+{
+    static const QFont font = fixedFont(15);
+    return font;
+}
+
+const QFont& VoxtideTheme::monoFont()
+{
+    static const QFont font = fixedFont(12, QFont::Medium);
+    return font;
+}
+
+void VoxtideTheme::followAppearance(QWidget* widget)
+{
+    QObject::connect(&platform::Service<platform::DesktopAppearance>::get(),
+        &platform::DesktopAppearance::changed, widget, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+}

@@ -1,0 +1,54 @@
+// A small program with a focused text field, standing for the application the user dictates into.
+// It reports on standard output, one line each: "window <id>" once shown, "focus in" and
+// "focus out" as its field gains and loses the keyboard focus, and "key <Qt key> <modifiers>" for
+// every key press that reaches the field.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+void report(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+class Reporter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            report(QStringLiteral("focus in"));
+        else if (event->type() == QEvent::FocusOut)
+            report(QStringLiteral("focus out"));
+        else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            report(QStringLiteral("key %1 %2").arg(key->key()).arg(key->modifiers().toInt()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Focus probe"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    Reporter reporter;
+    field->installEventFilter(&reporter);
+    window.setGeometry(40, 40, 320, 80);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    report(QStringLiteral("window %1").arg(window.winId()));
+    return application.exec();
+}

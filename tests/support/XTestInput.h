@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+
+struct _XDisplay;
+
+namespace testsupport {
+
+// Real input for tests on the session's X server, sent through XTest with exact key codes, as a
+// user's keyboard and mouse would send it.
+class XTestInput {
+public:
+    XTestInput();
+    ~XTestInput();
+    XTestInput(const XTestInput&) = delete;
+    XTestInput& operator=(const XTestInput&) = delete;
+
+    // False when the X server could not be reached; nothing else may be used then.
+    bool isOpen() const { return display_ != nullptr; }
+
+    // Presses the modifiers (key names such as "Shift_L"), taps key, releases the modifiers.
+    void tapKey(const char* key, const QStringList& modifiers = {});
+    void movePointer(QPoint position);
+    // Moves to position and clicks the left button there.
+    void clickAt(QPoint position);
+    // The window that has the keyboard focus.
+    unsigned long inputFocus();
+
+private:
+    unsigned int keyCode(const char* name);
+    void key(unsigned int code, bool down);
+
+    _XDisplay* display_;
+};
+
+} // namespace testsupport
