@@ -44,13 +44,15 @@ bool serviceReady()
     return ready;
 }
 
-QString roleNameOf(AtspiRole role)
+QString roleNameOf(AtspiRole role, bool isMultiLine)
 {
     switch (role) {
     case ATSPI_ROLE_ENTRY:
     case ATSPI_ROLE_PASSWORD_TEXT:
         return "AXTextField";
     case ATSPI_ROLE_TEXT:
+        // Qt reports its one-line fields as text too, without the multi-line state.
+        return isMultiLine ? "AXTextArea" : "AXTextField";
     case ATSPI_ROLE_TERMINAL:
         return "AXTextArea";
     case ATSPI_ROLE_COMBO_BOX:
@@ -109,7 +111,7 @@ FocusedElement::Description describeAtspi(const Focused& found)
     ErrorSlot error;
     const AtspiRole role = atspi_accessible_get_role(found.element.get(), &error);
     return {
-        .role = error ? QString() : roleNameOf(role),
+        .role = error ? QString() : roleNameOf(role, atspi_state_set_contains(found.states.get(), ATSPI_STATE_MULTI_LINE)),
         .hasSelectedTextRange = found.hasText,
         .hasInsertionPointLineNumber = found.hasText,
         .isValueSettable = atspi_state_set_contains(found.states.get(), ATSPI_STATE_EDITABLE) != 0,

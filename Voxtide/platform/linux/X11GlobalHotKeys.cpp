@@ -1,6 +1,7 @@
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 
 #include "Voxtide/platform/ModifierFlags.h"
+#include "Voxtide/platform/linux/X11EventConnection.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/XKBlib.h>
@@ -46,12 +47,7 @@ constexpr unsigned int significantModifiers = ShiftMask | ControlMask | Mod1Mask
 
 X11GlobalHotKeys::X11GlobalHotKeys() = default;
 
-X11GlobalHotKeys::~X11GlobalHotKeys()
-{
-    notifier_.reset();
-    if (display_ != nullptr)
-        XCloseDisplay(display_);
-}
+X11GlobalHotKeys::~X11GlobalHotKeys() = default;
 
 std::optional<GlobalHotKeys::Ref> X11GlobalHotKeys::installEventHandler(Handler handler)
 {
@@ -82,6 +78,8 @@ std::optional<GlobalHotKeys::Ref> X11GlobalHotKeys::registerHotKey(std::uint16_t
     }
     const Ref ref = nextRef_++;
     grabs_.emplace(ref, grab);
+    // Waiting for the grab may have queued events that the socket will not announce again.
+    readEvents();
     return ref;
 }
 
@@ -93,27 +91,24 @@ void X11GlobalHotKeys::unregisterHotKey(Ref hotKey)
     XErrorTrap trap(display_);
     setGrabbed(grab->second, false);
     grabs_.erase(grab);
-    // Ungrabbing may have queued events that the socket will not announce again.
     readEvents();
 }
 
 bool X11GlobalHotKeys::open()
 {
-    if (display_ != nullptr)
+    if (connection_)
         return true;
-    XErrorTrap::installHandler();
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr)
+    connection_ = X11EventConnection::open([this] { readEvents(); });
+    if (!connection_)
         return false;
+    display_ = connection_->display();
     XkbSetDetectableAutoRepeat(display_, True, nullptr);
-    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
     return true;
 }
 
 void X11GlobalHotKeys::setGrabbed(const Grab& grab, bool grabbed)
 {
-    const unsigned int numLock = numLockMask();
+    const unsigned int numLock = connection_->numLockMask();
     const std::array<unsigned int, 4> locks { 0u, LockMask, numLock, LockMask | numLock };
     const Window root = DefaultRootWindow(display_);
     for (const unsigned int lock : locks) {
@@ -122,25 +117,6 @@ void X11GlobalHotKeys::setGrabbed(const Grab& grab, bool grabbed)
         else
             XUngrabKey(display_, static_cast<int>(grab.xKeyCode), grab.xModifiers | lock, root);
     }
-}
-
-unsigned int X11GlobalHotKeys::numLockMask() const
-{
-    const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
-    unsigned int mask = Mod2Mask;
-    if (numLock == 0)
-        return mask;
-    XModifierKeymap* map = XGetModifierMapping(display_);
-    if (map == nullptr)
-        return mask;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int k = 0; k < map->max_keypermod; ++k) {
-            if (map->modifiermap[modifier * map->max_keypermod + k] == numLock)
-                mask = 1u << modifier;
-        }
-    }
-    XFreeModifiermap(map);
-    return mask;
 }
 
 void X11GlobalHotKeys::readEvents()

@@ -2,13 +2,14 @@
 
 #include "Voxtide/platform/GlobalHotKeys.h"
 
-#include <QSocketNotifier>
 #include <map>
 #include <memory>
 
 struct _XDisplay;
 
 namespace platform {
+
+class X11EventConnection;
 
 // Hot keys on X11: a passive grab of the key with its modifiers on the root window (Command is
 // the Super key), also with Caps Lock and Num Lock, each alone and together, so those locks do not
@@ -37,10 +38,9 @@ private:
     void setGrabbed(const Grab& grab, bool grabbed);
     void readEvents();
     void deliver(EventKind kind, HotKeyID id);
-    unsigned int numLockMask() const;
 
-    _XDisplay* display_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<X11EventConnection> connection_;
+    _XDisplay* display_ = nullptr; // the connection's, once open
     std::map<Ref, Handler> handlers_;
     std::map<Ref, Grab> grabs_;
     Ref nextRef_ = 1;

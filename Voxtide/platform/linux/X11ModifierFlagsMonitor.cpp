@@ -1,6 +1,7 @@
 #include "Voxtide/platform/linux/X11ModifierFlagsMonitor.h"
 
 #include "Voxtide/platform/ModifierFlags.h"
+#include "Voxtide/platform/linux/X11EventConnection.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <QGuiApplication>
@@ -66,12 +67,12 @@ void X11ModifierFlagsMonitor::removeMonitor(Token token)
 
 bool X11ModifierFlagsMonitor::open()
 {
-    if (display_ != nullptr)
+    if (connection_)
         return true;
-    XErrorTrap::installHandler();
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr)
+    connection_ = X11EventConnection::open([this] { readEvents(); });
+    if (!connection_)
         return false;
+    display_ = connection_->display();
     int event = 0;
     int error = 0;
     int major = XI_2_Major;
@@ -95,18 +96,14 @@ bool X11ModifierFlagsMonitor::open()
         close();
         return false;
     }
-    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
     return true;
 }
 
 void X11ModifierFlagsMonitor::close()
 {
-    notifier_.reset();
     held_.clear();
-    if (display_ != nullptr)
-        XCloseDisplay(display_);
     display_ = nullptr;
+    connection_.reset();
 }
 
 void X11ModifierFlagsMonitor::readEvents()

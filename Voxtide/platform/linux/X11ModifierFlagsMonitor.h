@@ -2,7 +2,6 @@
 
 #include "Voxtide/platform/ModifierFlagsMonitor.h"
 
-#include <QSocketNotifier>
 #include <map>
 #include <memory>
 #include <utility>
@@ -10,6 +9,8 @@
 struct _XDisplay;
 
 namespace platform {
+
+class X11EventConnection;
 
 // Modifier changes on X11: XInput2 raw key events on the root window, which the server sends for
 // every key whichever client has the focus or holds a grab. The connection is this monitor's own
@@ -35,9 +36,9 @@ private:
     void handleRawKey(unsigned int xKeyCode, bool down);
     std::optional<Key> translate(unsigned int xKeyCode) const;
 
-    _XDisplay* display_ = nullptr;
+    std::unique_ptr<X11EventConnection> connection_;
+    _XDisplay* display_ = nullptr; // the connection's, while open
     int xinputOpcode_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
     std::map<Token, std::pair<Scope, Handler>> monitors_;
     std::map<unsigned int, Key> held_; // by X key code
     Token nextToken_ = 1;
