@@ -1,10 +1,8 @@
 #include "Voxtide/shell/AppDelegate.h"
 
 #include "Voxtide/engine/WhisperContext.h"
+#include "Voxtide/models/ModelManager.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <thread>
 
 AppDelegate::AppDelegate(QObject* parent)
@@ -20,8 +18,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::preloadSelectedModel()
 {
-    // Until model selection exists, the model shipped beside the program is the one to preload.
-    const QFileInfo shipped(QDir(QCoreApplication::applicationDirPath()).filePath("resources/ggml-tiny.bin"));
-    if (shipped.isFile())
-        WhisperContext::shared().preloadAndLock(shipped.filePath().toStdString());
+    if (const auto modelFile = ModelManager::shared().currentModelPaths().first)
+        WhisperContext::shared().preloadAndLock(*modelFile);
 }

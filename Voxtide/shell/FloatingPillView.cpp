@@ -4,7 +4,6 @@
 #include "Voxtide/toolkit/VoxtideTheme.h"
 #include "Voxtide/shell/VoxtideHUDLabel.h"
 #include "Voxtide/shell/VoxtideHUDLevelBars.h"
-#include "Voxtide/shell/SystemFont.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -29,7 +28,7 @@ constexpr std::chrono::seconds referenceDate { 978307200 };
 
 QFont semiboldSystemFont(qreal pointSize)
 {
-    return systemFont(pointSize, QFont::DemiBold);
+    return VoxtideTheme::systemFont(pointSize, QFont::DemiBold);
 }
 
 QSizeF symbolSize(VoxtideSymbols::Symbol symbol)

@@ -3,7 +3,6 @@
 #include "Voxtide/platform/MotionPreference.h"
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/shell/MediaTimingFunction.h"
-#include "Voxtide/shell/SystemFont.h"
 #include "Voxtide/toolkit/VoxtideSymbols.h"
 #include "Voxtide/toolkit/VoxtideTheme.h"
 
@@ -89,7 +88,7 @@ void VoxtideHUDDot::paint(QPainter& painter, const QRectF& frame, Look look, Clo
         break;
     }
     case Look::cancel: {
-        const QFont font = systemFont(cancelPointSize, QFont::Bold);
+        const QFont font = VoxtideTheme::systemFont(cancelPointSize, QFont::Bold);
         const QSizeF size = VoxtideSymbols::size(VoxtideSymbols::Symbol::xmark, font);
         const QRectF box(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height());
         VoxtideSymbols::draw(painter, VoxtideSymbols::Symbol::xmark, box, font, VoxtideTheme::hudText);

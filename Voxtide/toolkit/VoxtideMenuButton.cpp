@@ -21,12 +21,7 @@ constexpr qreal chevronPointSize = 7;
 
 const QFont& chevronFont()
 {
-    static const QFont font = [] {
-        QFont bold = QApplication::font();
-        bold.setPointSizeF(chevronPointSize);
-        bold.setWeight(QFont::Bold);
-        return bold;
-    }();
+    static const QFont font = VoxtideTheme::systemFont(chevronPointSize, QFont::Bold);
     return font;
 }
 

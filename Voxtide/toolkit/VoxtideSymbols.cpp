@@ -16,7 +16,7 @@ constexpr qreal boldExtraStroke = 0.045;
 
 qreal emPixels(const QFont& font)
 {
-    return font.pointSizeF() * QFontMetricsF(font).fontDpi() / 72.0;
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * QFontMetricsF(font).fontDpi() / 72.0;
 }
 
 qreal strokeWidth(const QFont& font)

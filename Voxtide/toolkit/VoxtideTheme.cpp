@@ -6,26 +6,30 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QWidget>
+#include <cmath>
 
 namespace {
 
-QFont systemFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+// Sizes are the design's points, which are logical pixels (as geometry is), not typographic points:
+// a 14-point label must fit the same 240-point pill on every screen density.
+QFont sized(QFont font, qreal points, QFont::Weight weight)
 {
-    QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(static_cast<int>(std::lround(points)));
     font.setWeight(weight);
     return font;
 }
 
-QFont fixedFont(qreal pointSize, QFont::Weight weight = QFont::Normal)
+QFont fixedFont(qreal points, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    return font;
+    return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), points, weight);
 }
 
 } // namespace
+
+QFont VoxtideTheme::systemFont(qreal points, QFont::Weight weight)
+{
+    return sized(QApplication::font(), points, weight);
+}
 
 const QFont& VoxtideTheme::titleFont()
 {

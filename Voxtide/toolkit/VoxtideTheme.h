@@ -29,6 +29,9 @@ public:
     static constexpr QColor hudText{255, 255, 255};
     static constexpr QColor hudRecord{255, 77, 87};
 
+    // The desktop's interface font at a size in points and a weight.
+    static QFont systemFont(qreal points, QFont::Weight weight = QFont::Normal);
+
     static const QFont& titleFont();
     static const QFont& bodyFont();
     static const QFont& labelFont();

@@ -125,9 +125,11 @@ TEST_P(MenuButtonLook, TheChipIsASurfaceBoxInTheHairlinePill)
 
     const QImage image = render(chip);
     EXPECT_EQ(colorAt(image, QPointF(pill.left() + 8, pill.center().y())), VoxtideTheme::hairline.resolved());
-    const QPointF chipPadding(pill.left() + 20, pill.top() + 4);
+    const QPointF chipPadding(pill.left() + 20, pill.center().y()); // inside the chip, left of its text
     EXPECT_EQ(colorAt(image, chipPadding), VoxtideTheme::surface.resolved());
-    EXPECT_EQ(colorAt(render(plain), chipPadding), VoxtideTheme::hairline.resolved()) << "no chip";
+    // Without a chip the same band above the text is the pill's own fill.
+    const QPointF aboveText(plain.pillRect().left() + 20, plain.pillRect().top() + 3);
+    EXPECT_EQ(colorAt(render(plain), aboveText), VoxtideTheme::hairline.resolved()) << "no chip";
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, MenuButtonLook, testing::Bool(), appearanceName);

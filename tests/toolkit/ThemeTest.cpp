@@ -56,7 +56,7 @@ TEST_F(ThemeTest, FontsHaveTheirSizesWeightsAndDesigns)
     struct FontCase {
         const char* name;
         const QFont& font;
-        qreal pointSize;
+        int points; // logical pixels, as the design's geometry
         int weight;
         bool isFixed;
     };
@@ -74,7 +74,7 @@ TEST_F(ThemeTest, FontsHaveTheirSizesWeightsAndDesigns)
     const QString fixedFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     for (const FontCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.font.pointSizeF(), c.pointSize);
+        EXPECT_EQ(c.font.pixelSize(), c.points);
         EXPECT_EQ(c.font.weight(), c.weight);
         EXPECT_EQ(c.font.family(), c.isFixed ? fixedFamily : systemFamily);
         EXPECT_EQ(QFontInfo(c.font).fixedPitch(), c.isFixed);

@@ -1,0 +1,83 @@
+#include "Voxtide/models/DownloadDelegate.h"
+
+#include "Voxtide/models/DownloadTask.h"
+#include "Voxtide/models/ModelManager.h"
+#include "Voxtide/platform/Console.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+using platform::Console;
+
+DownloadDelegate::DownloadDelegate(QPointer<ModelManager> manager, QString stem, fs::path destination,
+    bool encoderZip, WhisperModelInfo model)
+    : modelManager(std::move(manager))
+    , filenameBase(std::move(stem))
+    , destinationURL(std::move(destination))
+    , isEncoderZip(encoderZip)
+    , originalModelInfo(std::move(model))
+{
+}
+
+void DownloadDelegate::reportWhileActive(const DownloadTask& task, std::function<void(ModelManager&)> report) const
+{
+    if (!modelManager)
+        return;
+    // The manager is the context: a report still queued when it goes is dropped with it.
+    ModelManager* manager = modelManager.data();
+    QMetaObject::invokeMethod(manager, [manager, stem = filenameBase, taskIdentifier = task.taskIdentifier(), report = std::move(report)] {
+        if (manager->isActiveTransfer(stem, taskIdentifier))
+            report(*manager);
+    }, Qt::QueuedConnection);
+}
+
+void DownloadDelegate::reportError(const DownloadTask& task, DownloadError error) const
+{
+    reportWhileActive(task, [stem = filenameBase, destination = destinationURL, error = std::move(error)](ModelManager& manager) {
+        // Already on the GUI thread, queued behind this transfer's earlier reports.
+        manager.recordDownloadError(stem, destination, error);
+    });
+}
+
+void DownloadDelegate::didWriteData(const DownloadTask& task, qint64, qint64 totalBytesWritten, qint64 totalBytesExpectedToWrite)
+{
+    if (totalBytesExpectedToWrite <= 0)
+        return;
+    const double progress = static_cast<double>(totalBytesWritten) / static_cast<double>(totalBytesExpectedToWrite);
+    const QString status = isEncoderZip ? ModelManager::downloadingEncoderStatus : ModelManager::downloadingModelStatus;
+    reportWhileActive(task, [stem = filenameBase, status, progress](ModelManager& manager) {
+        manager.updateDownloadState(stem, status, progress, false);
+    });
+}
+
+void DownloadDelegate::didFinishDownloadingTo(const DownloadTask& task, const fs::path& location, std::optional<int> httpStatusCode)
+{
+    if (httpStatusCode && (*httpStatusCode < 200 || *httpStatusCode > 299)) {
+        reportError(task, DownloadError{DownloadError::serverDomain, *httpStatusCode,
+            QString("Server error: HTTP %1").arg(*httpStatusCode)});
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(destinationURL.parent_path(), error);
+    if (std::error_code probe; !error && fs::exists(destinationURL, probe))
+        fs::remove_all(destinationURL, error);
+    if (!error)
+        fs::rename(location, destinationURL, error);
+    if (error) {
+        const QString description = QString::fromStdString(error.message());
+        Console::printLine("Error moving downloaded file to " + destinationURL.string() + ": " + description.toStdString());
+        reportError(task, DownloadError{"std::filesystem", error.value(), description});
+        return;
+    }
+    Console::printLine("File moved successfully to " + destinationURL.string());
+    reportWhileActive(task, [stem = filenameBase, destination = destinationURL, encoderZip = isEncoderZip, model = originalModelInfo](ModelManager& manager) {
+        manager.handleDownloadSuccess(stem, destination, encoderZip, model);
+    });
+}
+
+void DownloadDelegate::didCompleteWithError(const DownloadTask& task, const std::optional<DownloadError>& error)
+{
+    if (!error || error->code == DownloadError::cancelledCode)
+        return;
+    reportError(task, *error);
+}

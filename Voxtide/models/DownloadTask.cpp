@@ -1,0 +1,150 @@
+#include "Voxtide/models/DownloadTask.h"
+
+#include "Voxtide/models/DownloadDelegate.h"
+#include "Voxtide/models/DownloadError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+
+namespace {
+
+bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode <= 299; }
+
+// Errors the network layer sets for an answered request whose status is not a success: the answer
+// itself decides then, not the error.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+DownloadTask::DownloadTask(quint64 taskIdentifier, QUrl address, std::filesystem::path folder, DownloadDelegate& taskDelegate)
+    : identifier(taskIdentifier)
+    , url(std::move(address))
+    , temporaryFolder(std::move(folder))
+    , delegate(taskDelegate)
+    , buffer(receiveBufferSize, Qt::Uninitialized)
+{
+}
+
+DownloadTask::~DownloadTask() = default;
+
+void DownloadTask::resume()
+{
+    QMetaObject::invokeMethod(this, &DownloadTask::start, Qt::QueuedConnection);
+}
+
+void DownloadTask::cancel()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (reply != nullptr)
+            reply->abort(); // finish() reports the cancel
+    }, Qt::QueuedConnection);
+}
+
+void DownloadTask::start()
+{
+    const QString pattern = QString::fromStdString((temporaryFolder / ".download-XXXXXX").string());
+    file = std::make_unique<QTemporaryFile>(pattern);
+    if (!file->open()) {
+        delegate.didCompleteWithError(*this, DownloadError{DownloadError::networkDomain,
+            QNetworkReply::UnknownNetworkError, file->errorString()});
+        file.reset();
+        return;
+    }
+    network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(idleTimeoutMs);
+    reply = network->get(request);
+    connect(reply, &QNetworkReply::readyRead, this, &DownloadTask::receive);
+    connect(reply, &QNetworkReply::finished, this, &DownloadTask::finish);
+}
+
+std::optional<int> DownloadTask::httpStatusCode() const
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::nullopt;
+    return status.toInt();
+}
+
+void DownloadTask::receive()
+{
+    // A refusal's body is of no use: only a successful answer is kept.
+    const std::optional<int> status = httpStatusCode();
+    if (!status || !isSuccess(*status) || !fileError.isEmpty()) {
+        reply->skip(reply->bytesAvailable());
+        return;
+    }
+    qint64 written = 0;
+    while (reply->bytesAvailable() > 0) {
+        const qint64 size = reply->read(buffer.data(), buffer.size());
+        if (size <= 0)
+            break;
+        if (file->write(buffer.constData(), size) != size) {
+            failWithFileError();
+            return;
+        }
+        written += size;
+    }
+    if (written == 0)
+        return;
+    totalBytesWritten += written;
+    delegate.didWriteData(*this, written, totalBytesWritten, expectedLength());
+}
+
+qint64 DownloadTask::expectedLength() const
+{
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool DownloadTask::isComplete() const
+{
+    return expectedLength() < 0 || expectedLength() == totalBytesWritten;
+}
+
+void DownloadTask::failWithFileError()
+{
+    fileError = file->errorString();
+    reply->abort();
+}
+
+void DownloadTask::finish()
+{
+    const QString temporaryPath = file->fileName();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    const std::optional<int> status = httpStatusCode();
+    const bool complete = isComplete();
+    reply->deleteLater();
+    reply = nullptr;
+
+    std::optional<DownloadError> failure;
+    if (!fileError.isEmpty()) {
+        failure = DownloadError{DownloadError::networkDomain, QNetworkReply::UnknownNetworkError, fileError};
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        failure = DownloadError{DownloadError::networkDomain, DownloadError::cancelledCode, "cancelled"};
+    } else if (status && isSuccess(*status) && error == QNetworkReply::NoError && !complete) {
+        // The network layer can report a body cut short as finished (after resending the request
+        // on a dropped connection): a file shorter than announced is never taken for the model.
+        failure = DownloadError{DownloadError::networkDomain, QNetworkReply::RemoteHostClosedError,
+            "Connection closed before the whole file arrived"};
+    } else if (status && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
+        if (file->flush()) {
+            file->close();
+            delegate.didFinishDownloadingTo(*this, temporaryPath.toStdString(), status);
+        } else {
+            failure = DownloadError{DownloadError::networkDomain, QNetworkReply::UnknownNetworkError, file->errorString()};
+        }
+    } else {
+        failure = DownloadError{DownloadError::networkDomain, static_cast<int>(error), errorText};
+    }
+    file.reset(); // removes what the delegate did not move away
+    delegate.didCompleteWithError(*this, failure);
+}

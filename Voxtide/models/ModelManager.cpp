@@ -1,0 +1,142 @@
+#include "Voxtide/models/ModelManager.h"
+
+#include "Voxtide/models/DownloadSession.h"
+#include "Voxtide/models/ModelCatalogue.h"
+#include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+
+namespace fs = std::filesystem;
+using platform::Console;
+
+namespace {
+
+constexpr const char* selectedModelNameKey = "selectedModelName";
+
+const WhisperModelInfo* findModel(const std::vector<WhisperModelInfo>& models, const QString& name)
+{
+    const auto found = std::ranges::find(models, name, &WhisperModelInfo::name);
+    return found == models.end() ? nullptr : &*found;
+}
+
+std::string fileNameOrNA(const std::optional<fs::path>& url)
+{
+    return url ? url->filename().string() : "N/A";
+}
+
+} // namespace
+
+ModelManager& ModelManager::shared()
+{
+    static ModelManager* const instance = [] {
+        auto* manager = new ModelManager();
+        // Whoever asks first (often the preload task), the manager's published state belongs to the GUI thread.
+        if (const QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
+            manager->moveToThread(application->thread());
+        return manager;
+    }();
+    return *instance;
+}
+
+ModelManager::ModelManager()
+    : ModelManager(Options{})
+{
+}
+
+ModelManager::ModelManager(Options options)
+    : baseDownloadURL_(std::move(options.baseDownloadURL))
+    , models_(makeModelCatalogue(baseDownloadURL_, options.withEncoders))
+{
+    modelsDirectory(true);
+}
+
+ModelManager::~ModelManager()
+{
+    // Sessions and extractions report to this object: they end before it does.
+    for (DownloadSession* session : findChildren<DownloadSession*>(Qt::FindDirectChildrenOnly))
+        delete session;
+    extractionPool.waitForDone();
+}
+
+std::optional<fs::path> ModelManager::modelsDirectory(bool create)
+{
+    // $XDG_DATA_HOME, else ~/.local/share.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataFolder.isEmpty()) {
+        Console::printLine("Error: Could not find Application Support directory.");
+        return std::nullopt;
+    }
+    const fs::path folder = fs::path(dataFolder.toStdString()) / "quillfern_scribe" / "Models";
+    if (!create)
+        return folder;
+    if (std::error_code probe; fs::exists(folder, probe))
+        return folder;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        Console::printLine("Error creating models directory: " + error.message());
+        return std::nullopt;
+    }
+    Console::printLine("Created models directory at: " + folder.string());
+    return folder;
+}
+
+QString ModelManager::selectedModelName() const
+{
+    return platform::UserDefaults::standard().string(selectedModelNameKey).value_or(WhisperModelInfo::bundledModelName);
+}
+
+ModelDisplayStatus ModelManager::displayStatus(const WhisperModelInfo& model) const
+{
+    if (model.isBundled())
+        return ModelDisplayStatus::ready();
+    if (const auto error = downloadErrors_.constFind(model.filenameBase); error != downloadErrors_.cend())
+        return ModelDisplayStatus::error(*error);
+    if (const auto state = downloadState_.constFind(model.filenameBase); state != downloadState_.cend()) {
+        const auto progress = downloadProgress_.constFind(model.filenameBase);
+        return ModelDisplayStatus::downloading(
+            progress != downloadProgress_.cend() ? std::optional(*progress) : std::nullopt, *state);
+    }
+    if (model.availabilityStatus() == ModelAvailabilityStatus::available)
+        return ModelDisplayStatus::ready();
+    return ModelDisplayStatus::needsDownload();
+}
+
+void ModelManager::selectModel(const QString& name)
+{
+    platform::UserDefaults::standard().set(selectedModelNameKey, name);
+    const WhisperModelInfo* model = findModel(models_, name);
+    if (model == nullptr)
+        return;
+    if (!model->isBundled() && model->availabilityStatus() != ModelAvailabilityStatus::available
+        && !isDownloadProcessActive(model->filenameBase))
+        downloadModel(*model);
+}
+
+std::pair<std::optional<fs::path>, std::optional<fs::path>> ModelManager::currentModelPaths() const
+{
+    const QString selected = selectedModelName();
+    if (const WhisperModelInfo* model = findModel(models_, selected)) {
+        const ModelAvailabilityStatus status = model->availabilityStatus();
+        if (status == ModelAvailabilityStatus::bundled || status == ModelAvailabilityStatus::available) {
+            std::pair paths{model->localModelURL(), model->encoderURL()};
+            Console::printLine("Using selected model '" + selected.toStdString() + "'. Model: " + fileNameOrNA(paths.first)
+                + ", Encoder: " + fileNameOrNA(paths.second));
+            return paths;
+        }
+        Console::printLine("Warning: Selected model '" + selected.toStdString() + "' is not fully available (Status: "
+            + caseName(status).toStdString() + "). Temporarily falling back to bundled tiny.");
+    } else {
+        Console::printLine("Warning: Selected model name '" + selected.toStdString() + "' not found in definitions. Falling back.");
+    }
+    const WhisperModelInfo* tiny = findModel(models_, WhisperModelInfo::bundledModelName);
+    if (tiny == nullptr) {
+        Console::printLine("FATAL ERROR: Bundled 'tiny' model definition not found!");
+        return {};
+    }
+    return {tiny->localModelURL(), tiny->encoderURL()};
+}

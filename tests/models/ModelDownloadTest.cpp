@@ -1,0 +1,341 @@
+#include "Voxtide/models/ModelManager.h"
+#include "tests/models/ModelTestEnvironment.h"
+#include "tests/models/ZipFixture.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QThread>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace modeltests;
+using namespace std::chrono_literals;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testsupport::HttpResponse;
+using testsupport::runEventLoopUntil;
+
+namespace {
+
+QByteArray patternBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i * 31 % 251);
+    return bytes;
+}
+
+// A body that takes seconds to arrive, so that a test can act while it runs.
+HttpResponse slowBody()
+{
+    return HttpResponse{.body = patternBytes(4 << 20), .pieceDelay = 10ms, .pieceSize = 16 << 10};
+}
+
+struct ModelDownloadTest : testing::Test {
+    ModelTestEnvironment environment;
+    testsupport::ConsoleCapture console;
+    testsupport::LoopbackHttpServer server;
+    std::unique_ptr<ModelManager> manager = makeManager(false);
+
+    void SetUp() override { console.clear(); } // the models folder's creation is not what is tested here
+
+    std::unique_ptr<ModelManager> makeManager(bool withEncoders)
+    {
+        return std::make_unique<ModelManager>(ModelManager::Options{server.baseURL(), withEncoders});
+    }
+
+    void useEncoders()
+    {
+        manager = makeManager(true);
+        console.clear();
+    }
+
+    const WhisperModelInfo& base() const { return modelNamed(*manager, "base"); }
+    fs::path modelFile() const { return environment.modelsFolder() / "ggml-base.bin"; }
+    fs::path encoderFolder() const { return environment.modelsFolder() / "ggml-base-encoder.mlmodelc"; }
+    fs::path archive() const { return environment.modelsFolder() / "ggml-base-encoder.mlmodelc.zip"; }
+
+    bool isIdle() const
+    {
+        return !manager->downloadState().contains("ggml-base") && !manager->downloadProgress().contains("ggml-base");
+    }
+
+    bool waitForError() const
+    {
+        return runEventLoopUntil([&] { return manager->downloadErrors().contains("ggml-base"); });
+    }
+
+    // Every progress value the GUI thread sees for the model, in order.
+    std::vector<double> recordProgress()
+    {
+        auto values = std::make_shared<std::vector<double>>();
+        QObject::connect(manager.get(), &ModelManager::downloadProgressChanged, manager.get(), [this, values] {
+            if (manager->downloadProgress().contains("ggml-base"))
+                values->push_back(manager->downloadProgress().value("ggml-base"));
+        });
+        progressValues = values;
+        return {};
+    }
+    std::shared_ptr<std::vector<double>> progressValues;
+
+    QByteArray zipBytes(const std::vector<ZipItem>& items, const char* damagedMarker = nullptr)
+    {
+        const fs::path path = environment.root() / "fixtures" / "served.zip";
+        writeZip(path, items);
+        if (damagedMarker != nullptr)
+            damageBytes(path, damagedMarker);
+        return QByteArray::fromStdString(ModelTestEnvironment::readFile(path));
+    }
+
+    long requestsFor(const QString& path) const { return server.requestedPaths().count(path); }
+};
+
+} // namespace
+
+TEST_F(ModelDownloadTest, DownloadedModelFileIsMovedIntoPlaceAndReady)
+{
+    const QByteArray body = patternBytes(3 << 20);
+    server.serve("/ggml-base.bin", HttpResponse{.body = body, .pieceSize = 256 << 10});
+    recordProgress();
+
+    manager->downloadModel(base());
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::downloading(0.0, "Downloading Model..."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready() && isIdle(); }));
+
+    EXPECT_EQ(ModelTestEnvironment::readFile(modelFile()), body.toStdString());
+    EXPECT_EQ(environment.modelsFolderEntries(), std::set<std::string>{"ggml-base.bin"}) << "no temporary file left";
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    ASSERT_FALSE(progressValues->empty());
+    EXPECT_TRUE(std::ranges::is_sorted(*progressValues)) << "progress arrives in order";
+    EXPECT_EQ(progressValues->back(), 1.0);
+    EXPECT_THAT(console.lines(), testing::IsSupersetOf({std::string("Starting model download: ggml-base.bin"),
+                                     "File moved successfully to " + modelFile().string(),
+                                     std::string("Model 'ggml-base' download process complete.")}));
+}
+
+TEST_F(ModelDownloadTest, ServerRefusalIsRecordedAndLeavesNoFile)
+{
+    manager->downloadModel(base()); // nothing is served: 404
+    ASSERT_TRUE(waitForError());
+    EXPECT_EQ(manager->downloadErrors().value("ggml-base"), "Server error: HTTP 404");
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::error("Server error: HTTP 404"));
+    EXPECT_TRUE(isIdle());
+    EXPECT_THAT(environment.modelsFolderEntries(), IsEmpty());
+}
+
+TEST_F(ModelDownloadTest, WithoutALengthProgressStaysAtZeroUntilTheFileIsInPlace)
+{
+    server.serve("/ggml-base.bin", HttpResponse{.body = patternBytes(2 << 20), .sendsLength = false, .pieceSize = 128 << 10});
+    std::vector<ModelDisplayStatus> seen;
+    QObject::connect(manager.get(), &ModelManager::changed, manager.get(), [&] { seen.push_back(manager->displayStatus(base())); });
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return isIdle(); }));
+
+    EXPECT_TRUE(fs::exists(modelFile()));
+    ASSERT_GE(seen.size(), 2u);
+    seen.pop_back(); // the state cleared at the end
+    for (const ModelDisplayStatus& status : seen)
+        EXPECT_EQ(status, ModelDisplayStatus::downloading(0.0, "Downloading Model..."));
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::ready());
+}
+
+TEST_F(ModelDownloadTest, ConnectionDroppedMidBodyRecordsTheNetworkErrorAndLeavesNothing)
+{
+    server.serve("/ggml-base.bin", HttpResponse{.body = patternBytes(2 << 20), .dropAfter = 1 << 20, .pieceSize = 64 << 10});
+    manager->downloadModel(base());
+    ASSERT_TRUE(waitForError());
+    const QString error = manager->downloadErrors().value("ggml-base");
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.startsWith("Server error")) << error.toStdString();
+    EXPECT_TRUE(isIdle());
+    ASSERT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+}
+
+TEST_F(ModelDownloadTest, CancelLeavesNoStateNoErrorAndNoFileEvenWithReportsOnTheWay)
+{
+    server.serve("/ggml-base.bin", slowBody());
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->downloadProgress().value("ggml-base") > 0.0; }));
+    // Keep the GUI thread busy while the transfer goes on, so reports queue up behind the cancel.
+    QThread::msleep(200);
+    manager->cancelDownload(base());
+    EXPECT_TRUE(isIdle());
+
+    int lateChanges = 0;
+    QObject::connect(manager.get(), &ModelManager::downloadStateChanged, manager.get(), [&] { ++lateChanges; });
+    ASSERT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+    runEventLoopUntil([] { return false; }, 300ms);
+
+    EXPECT_EQ(lateChanges, 0) << "a report queued before the cancel brought a status back";
+    EXPECT_TRUE(isIdle());
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::needsDownload());
+}
+
+TEST_F(ModelDownloadTest, SecondDownloadWhileOneRunsChangesNothing)
+{
+    server.serve("/ggml-base.bin", slowBody());
+    manager->downloadModel(base());
+    manager->downloadModel(base());
+    manager->selectModel("base"); // selecting a model that is downloading only selects it
+    EXPECT_EQ(console.count("Download process already active for 'ggml-base'"), 1);
+    EXPECT_EQ(console.count("Starting model download: ggml-base.bin"), 1);
+    EXPECT_EQ(manager->selectedModelName(), "base");
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->downloadProgress().value("ggml-base") > 0.0; }));
+    EXPECT_EQ(requestsFor("/ggml-base.bin"), 1);
+    manager->cancelDownload(base());
+}
+
+TEST_F(ModelDownloadTest, SelectingAMissingModelDownloadsIt)
+{
+    server.serve("/ggml-base.bin", HttpResponse{.body = patternBytes(1000)});
+    manager->selectModel("base");
+    ASSERT_TRUE(runEventLoopUntil([&] { return fs::exists(modelFile()) && isIdle(); }));
+    EXPECT_EQ(base().availabilityStatus(), ModelAvailabilityStatus::available);
+    EXPECT_EQ(manager->currentModelPaths().first, modelFile());
+}
+
+TEST_F(ModelDownloadTest, NothingToDoForTinyOrForAModelAlreadyPresent)
+{
+    manager->downloadModel(modelNamed(*manager, "tiny"));
+    EXPECT_THAT(console.lines(), IsEmpty());
+    EXPECT_TRUE(manager->downloadState().isEmpty());
+
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    manager->downloadModel(base());
+    EXPECT_THAT(console.lines(), ElementsAre("Model 'ggml-base' files are already present."));
+    EXPECT_TRUE(isIdle());
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+}
+
+TEST_F(ModelDownloadTest, DeletingTheSelectedModelFallsBackToTiny)
+{
+    ModelTestEnvironment::writeFile(environment.resources() / "ggml-tiny.bin", "tiny");
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    manager->selectModel("base");
+    EXPECT_TRUE(manager->downloadState().isEmpty()) << "an available model is only selected";
+
+    manager->deleteModel(base());
+    EXPECT_THAT(console.lines(), Contains("Removed model bin at: " + modelFile().string()));
+    EXPECT_FALSE(fs::exists(modelFile()));
+    EXPECT_EQ(manager->selectedModelName(), "base");
+    EXPECT_EQ(manager->currentModelPaths().first, environment.resources() / "ggml-tiny.bin");
+    EXPECT_THAT(console.lines(), Contains("Warning: Selected model 'base' is not fully available (Status: needsDownload). "
+                                          "Temporarily falling back to bundled tiny."));
+}
+
+TEST_F(ModelDownloadTest, DeletingAModelNotOnDiskClearsItsError)
+{
+    manager->downloadModel(base());
+    ASSERT_TRUE(waitForError());
+    console.clear();
+    manager->deleteModel(base());
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    EXPECT_TRUE(isIdle());
+    EXPECT_THAT(console.lines(), testing::Not(Contains(testing::StartsWith("Removed"))));
+}
+
+TEST_F(ModelDownloadTest, ModelThenEncoderAreDownloadedAndTheEncoderExtracted)
+{
+    useEncoders();
+    server.serve("/ggml-base.bin", HttpResponse{.body = patternBytes(1 << 20)});
+    server.serve("/ggml-base-encoder.mlmodelc.zip", HttpResponse{.body = zipBytes(goodEncoderItems("ggml-base"))});
+    QStringList states;
+    QObject::connect(manager.get(), &ModelManager::downloadStateChanged, manager.get(), [&] {
+        const QString state = manager->downloadState().value("ggml-base");
+        if (!state.isEmpty() && (states.isEmpty() || states.back() != state))
+            states.append(state);
+    });
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready() && isIdle(); }));
+
+    EXPECT_THAT(states, ElementsAre("Downloading Model...", "Downloading Encoder...", "Extracting Encoder..."));
+    EXPECT_EQ(ModelTestEnvironment::readFile(encoderFolder() / "model.mil"), "ENCODER-PROGRAM-BYTES");
+    EXPECT_EQ(environment.modelsFolderEntries(), (std::set<std::string>{"ggml-base.bin", "ggml-base-encoder.mlmodelc"}));
+    EXPECT_EQ(base().diskSize(), (1 << 20) + 21 + 4096);
+    EXPECT_THAT(console.lines(), Contains("Starting encoder download: ggml-base-encoder.mlmodelc.zip"));
+    EXPECT_TRUE(environment.strayItems().empty());
+}
+
+TEST_F(ModelDownloadTest, ArchiveOnDiskIsExtractedOnceWithoutATransfer)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    writeZip(archive(), goodEncoderItems("ggml-base"));
+
+    manager->downloadModel(base());
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::downloading(std::nullopt, "Extracting Encoder..."));
+    manager->downloadModel(base()); // must not extract the same archive a second time
+    EXPECT_THAT(console.lines(), ElementsAre("Encoder zip exists, attempting unzip: ggml-base-encoder.mlmodelc.zip",
+                                     "Download process already active for 'ggml-base'"));
+
+    ASSERT_TRUE(runEventLoopUntil([&] { return isIdle(); }));
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::ready());
+    EXPECT_FALSE(fs::exists(archive()));
+    EXPECT_TRUE(server.requestedPaths().isEmpty());
+}
+
+TEST_F(ModelDownloadTest, CancelDuringExtractionRemovesTheStatusAndTheOutcomeShowsLater)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    writeZip(archive(), goodEncoderItems("ggml-base"));
+    manager->downloadModel(base());
+    manager->cancelDownload(base());
+    EXPECT_TRUE(isIdle());
+    ASSERT_TRUE(runEventLoopUntil([&] { return !fs::exists(archive()); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready(); }));
+    EXPECT_TRUE(isIdle());
+}
+
+TEST_F(ModelDownloadTest, FailedExtractionRemovesEverythingAndRetryFetchesTheArchiveAgain)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    server.serve("/ggml-base-encoder.mlmodelc.zip",
+        HttpResponse{.body = zipBytes(goodEncoderItems("ggml-base"), "ENCODER-PROGRAM-BYTES")});
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(waitForError());
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::error("Failed to extract encoder"));
+    EXPECT_THAT(console.lines(), Contains(testing::StartsWith("Error during unzipping encoder for 'ggml-base': ")));
+    EXPECT_EQ(environment.modelsFolderEntries(), std::set<std::string>{"ggml-base.bin"});
+
+    server.serve("/ggml-base-encoder.mlmodelc.zip", HttpResponse{.body = zipBytes(goodEncoderItems("ggml-base"))});
+    manager->downloadModel(base()); // Retry
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready(); }));
+    EXPECT_EQ(requestsFor("/ggml-base-encoder.mlmodelc.zip"), 2);
+}
+
+TEST_F(ModelDownloadTest, ArchiveWithAnotherFolderNameLeavesTheModelIncomplete)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    server.serve("/ggml-base-encoder.mlmodelc.zip", HttpResponse{.body = zipBytes(goodEncoderItems("ggml-other"))});
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return requestsFor("/ggml-base-encoder.mlmodelc.zip") == 1 && isIdle(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return !fs::exists(archive()); }));
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    EXPECT_EQ(base().availabilityStatus(), ModelAvailabilityStatus::incomplete);
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return requestsFor("/ggml-base-encoder.mlmodelc.zip") == 2 && isIdle(); }));
+}
+
+TEST_F(ModelDownloadTest, DeletingRemovesModelEncoderAndArchive)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    ModelTestEnvironment::writeFile(encoderFolder() / "model.mil", "encoder");
+    ModelTestEnvironment::writeFile(archive(), "archive");
+    manager->deleteModel(base());
+    EXPECT_THAT(console.lines(), ElementsAre("Removed model bin at: " + modelFile().string(),
+                                     "Removed model encoder at: " + encoderFolder().string()));
+    EXPECT_THAT(environment.modelsFolderEntries(), IsEmpty());
+}

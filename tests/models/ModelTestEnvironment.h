@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Voxtide/models/ModelManager.h"
+#include "Voxtide/platform/ApplicationResources.h"
+#include "Voxtide/platform/UserDefaults.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace modeltests {
+
+namespace fs = std::filesystem;
+
+// A private world for one test: the user's data folder, the settings store and the shipped
+// resources all live in one temporary folder, and are put back afterwards.
+class ModelTestEnvironment {
+public:
+    ModelTestEnvironment()
+        : previousDataHome(qgetenv("XDG_DATA_HOME"))
+        , hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome().string()));
+        previousDefaults = platform::UserDefaults::replaceStandard(
+            std::make_unique<platform::UserDefaults>(folder.filePath("config/settings.json")));
+        previousResources = platform::ApplicationResources::replaceFolder(resources());
+    }
+
+    ~ModelTestEnvironment()
+    {
+        platform::ApplicationResources::replaceFolder(previousResources);
+        platform::UserDefaults::replaceStandard(std::move(previousDefaults));
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", previousDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+    ModelTestEnvironment(const ModelTestEnvironment&) = delete;
+    ModelTestEnvironment& operator=(const ModelTestEnvironment&) = delete;
+
+    fs::path root() const { return folder.path().toStdString(); }
+    fs::path dataHome() const { return root() / "data"; }
+    fs::path modelsFolder() const { return dataHome() / "quillfern_scribe" / "Models"; }
+    fs::path resources() const { return root() / "resources"; }
+
+    // The names in the models folder (hidden ones too).
+    std::set<std::string> modelsFolderEntries() const
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(modelsFolder(), error))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // Every item under the test's folder outside the models folder that the test did not make.
+    std::set<std::string> strayItems() const
+    {
+        std::set<std::string> stray;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            const fs::path relative = entry.path().lexically_relative(root());
+            const std::string first = relative.begin()->string();
+            if (first == "config" || first == "resources" || first == "fixtures")
+                continue;
+            if (relative.string().starts_with("data/quillfern_scribe"))
+                continue;
+            if (relative != "data")
+                stray.insert(relative.string());
+        }
+        return stray;
+    }
+
+    static void writeFile(const fs::path& path, const std::string& bytes)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string readFile(const fs::path& path)
+    {
+        std::ifstream input(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(input), {});
+    }
+
+private:
+    QTemporaryDir folder;
+    QByteArray previousDataHome;
+    bool hadDataHome;
+    std::unique_ptr<platform::UserDefaults> previousDefaults;
+    fs::path previousResources;
+};
+
+// The catalogue entry called name.
+inline const WhisperModelInfo& modelNamed(const ModelManager& manager, const char* name)
+{
+    for (const WhisperModelInfo& entry : manager.models())
+        if (entry.name == name)
+            return entry;
+    throw std::out_of_range(name);
+}
+
+} // namespace modeltests

@@ -1,0 +1,93 @@
+#include "Voxtide/models/ZipArchiveExtractor.h"
+#include "tests/models/ModelTestEnvironment.h"
+#include "tests/models/ZipFixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace modeltests;
+
+namespace {
+
+struct ZipArchiveExtractorTest : testing::Test {
+    ModelTestEnvironment environment;
+    fs::path destination = environment.modelsFolder();
+    fs::path archive = environment.root() / "fixtures" / "encoder.zip";
+
+    void SetUp() override { fs::create_directories(destination); }
+};
+
+struct RefusedArchive {
+    const char* name;
+    std::vector<ZipItem> items;
+    const char* damagedMarker; // bytes to damage after writing, or null
+    const char* reason;        // part of the failure's text
+};
+
+const std::vector<RefusedArchive> refusedArchives = {
+    {"damaged CRC", goodEncoderItems("ggml-base"), "ENCODER-PROGRAM-BYTES", "bad CRC"},
+    {"parent folder entry", {{"ggml-base-encoder.mlmodelc/", "", ZipItem::Kind::folder}, {"../escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "'..'"},
+    {"nested parent entry", {{"ggml-base-encoder.mlmodelc/../../escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "'..'"},
+    {"absolute entry", {{"/tmp/voxtide-escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "absolute"},
+    {"symbolic link to a parent folder", {{"ggml-base-encoder.mlmodelc/link", "../../..", ZipItem::Kind::symlink}}, nullptr, "points outside"},
+    {"absolute symbolic link", {{"ggml-base-encoder.mlmodelc/link", "/etc", ZipItem::Kind::symlink}}, nullptr, "points outside"},
+    {"write through a symbolic link",
+        {{"inner", ".", ZipItem::Kind::symlink}, {"inner/through.txt", "x", ZipItem::Kind::file}}, nullptr, "through symlink"},
+};
+
+} // namespace
+
+TEST_F(ZipArchiveExtractorTest, GoodArchiveExtractsEveryEntryIntoTheDestination)
+{
+    writeZip(archive, goodEncoderItems("ggml-base"));
+    const auto result = ZipArchiveExtractor::extract(archive, destination);
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
+    const fs::path encoder = destination / "ggml-base-encoder.mlmodelc";
+    EXPECT_EQ(ModelTestEnvironment::readFile(encoder / "model.mil"), "ENCODER-PROGRAM-BYTES");
+    EXPECT_EQ(ModelTestEnvironment::readFile(encoder / "weights" / "weight.bin"), std::string(4096, 'w'));
+    EXPECT_TRUE(environment.strayItems().empty());
+}
+
+TEST_F(ZipArchiveExtractorTest, SymbolicLinkThatStaysInsideIsKept)
+{
+    writeZip(archive, {{"ggml-base-encoder.mlmodelc/", "", ZipItem::Kind::folder},
+                          {"ggml-base-encoder.mlmodelc/data.bin", "data", ZipItem::Kind::file},
+                          {"ggml-base-encoder.mlmodelc/alias", "data.bin", ZipItem::Kind::symlink}});
+    const auto result = ZipArchiveExtractor::extract(archive, destination);
+    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
+    EXPECT_EQ(fs::read_symlink(destination / "ggml-base-encoder.mlmodelc" / "alias"), "data.bin");
+}
+
+TEST_F(ZipArchiveExtractorTest, RefusesArchivesThatAreDamagedOrReachOutside)
+{
+    for (const RefusedArchive& refused : refusedArchives) {
+        SCOPED_TRACE(refused.name);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        writeZip(archive, refused.items);
+        if (refused.damagedMarker != nullptr)
+            damageBytes(archive, refused.damagedMarker);
+
+        const auto result = ZipArchiveExtractor::extract(archive, destination);
+
+        ASSERT_FALSE(result.has_value());
+        EXPECT_TRUE(result.error().contains(refused.reason)) << result.error().toStdString();
+        EXPECT_TRUE(environment.strayItems().empty());
+        EXPECT_FALSE(fs::exists("/tmp/voxtide-escaped.txt"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "ggml-base-encoder.mlmodelc" / "link")));
+    }
+}
+
+TEST_F(ZipArchiveExtractorTest, NotAnArchiveFails)
+{
+    ModelTestEnvironment::writeFile(archive, "this is not a zip archive");
+    EXPECT_FALSE(ZipArchiveExtractor::extract(archive, destination).has_value());
+}
+
+TEST_F(ZipArchiveExtractorTest, TheCallersWorkingDirectoryIsUntouched)
+{
+    const fs::path before = fs::current_path();
+    writeZip(archive, goodEncoderItems("ggml-base"));
+    ASSERT_TRUE(ZipArchiveExtractor::extract(archive, destination).has_value());
+    EXPECT_EQ(fs::current_path(), before);
+}

@@ -1,0 +1,124 @@
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+namespace testsupport {
+
+// One accepted connection: reads the request line, then writes the answer piece by piece, never
+// holding more than a few pieces in the socket's buffer.
+class HttpConnection : public QObject {
+public:
+    HttpConnection(QTcpSocket* accepted, LoopbackHttpServer& owner)
+        : QObject(accepted)
+        , socket(accepted)
+        , server(owner)
+    {
+        connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::readRequest);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (response.pieceDelay.count() == 0)
+                pump();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    void readRequest()
+    {
+        if (started)
+            return;
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        started = true;
+        const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+        const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString("/");
+        response = server.answerFor(path);
+        limit = std::min<qint64>(response.body.size(), response.dropAfter.value_or(response.body.size()));
+        QByteArray head = QString("HTTP/1.1 %1 Status\r\nContent-Type: application/octet-stream\r\n").arg(response.status).toLatin1();
+        if (response.sendsLength)
+            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        pump();
+    }
+
+    void pump()
+    {
+        if (!started || closing)
+            return;
+        while (sent < limit && socket->bytesToWrite() < 2 * response.pieceSize) {
+            const qint64 size = std::min(response.pieceSize, limit - sent);
+            socket->write(response.body.constData() + sent, size);
+            sent += size;
+            if (response.pieceDelay.count() > 0) {
+                QTimer::singleShot(response.pieceDelay, this, &HttpConnection::pump);
+                return;
+            }
+        }
+        if (sent == limit) {
+            closing = true;
+            socket->disconnectFromHost(); // after what is buffered has gone out
+        }
+    }
+
+    QTcpSocket* socket;
+    LoopbackHttpServer& server;
+    QByteArray request;
+    HttpResponse response;
+    bool started = false;
+    bool closing = false;
+    qint64 sent = 0;
+    qint64 limit = 0;
+};
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    thread.setObjectName("LoopbackHttpServer");
+    thread.start();
+    auto* listener = new QTcpServer;
+    listener->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
+    QMetaObject::invokeMethod(listener, [this, listener] {
+        listener->listen(QHostAddress::LocalHost, 0);
+        port = listener->serverPort();
+        QObject::connect(listener, &QTcpServer::newConnection, listener, [this, listener] {
+            while (QTcpSocket* socket = listener->nextPendingConnection())
+                new HttpConnection(socket, *this);
+        });
+    }, Qt::BlockingQueuedConnection);
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    thread.quit();
+    thread.wait();
+}
+
+QString LoopbackHttpServer::baseURL() const
+{
+    return QString("http://127.0.0.1:%1/").arg(port);
+}
+
+void LoopbackHttpServer::serve(const QString& path, HttpResponse response)
+{
+    std::scoped_lock guard(mutex);
+    responses.insert(path, std::move(response));
+}
+
+QStringList LoopbackHttpServer::requestedPaths() const
+{
+    std::scoped_lock guard(mutex);
+    return requests;
+}
+
+HttpResponse LoopbackHttpServer::answerFor(const QString& path)
+{
+    std::scoped_lock guard(mutex);
+    requests.append(path);
+    return responses.value(path, HttpResponse{.status = 404, .body = "Not Found"});
+}
+
+} // namespace testsupport

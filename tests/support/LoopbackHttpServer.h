@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+namespace testsupport {
+
+// How the server answers one path.
+struct HttpResponse {
+    int status = 200;
+    QByteArray body;
+    bool sendsLength = true;              // a Content-Length header
+    std::optional<qint64> dropAfter = std::nullopt; // close the connection after this many body bytes
+    std::chrono::milliseconds pieceDelay{0}; // pause between pieces of the body
+    qint64 pieceSize = 1 << 20;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 serving from a thread of its own, one answer per
+// connection. Paths without an answer get 404.
+class LoopbackHttpServer {
+public:
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    // "http://127.0.0.1:<port>/"
+    QString baseURL() const;
+    // path like "/ggml-base.bin"; any thread.
+    void serve(const QString& path, HttpResponse response);
+    // The paths asked for so far, in order; any thread.
+    QStringList requestedPaths() const;
+
+private:
+    friend class HttpConnection;
+    HttpResponse answerFor(const QString& path);
+
+    QThread thread;
+    quint16 port = 0;
+    mutable std::mutex mutex;
+    QMap<QString, HttpResponse> responses;
+    QStringList requests;
+};
+
+} // namespace testsupport
