@@ -8,7 +8,18 @@ namespace platform {
 // device-independent values of the Mac keyboard); each platform translates its own key events
 // into them.
 namespace keycode {
+inline constexpr std::uint16_t r = 15;
+inline constexpr std::uint16_t comma = 43;
 inline constexpr std::uint16_t escape = 53;
+inline constexpr std::uint16_t rightCommand = 54;
+inline constexpr std::uint16_t command = 55;
+inline constexpr std::uint16_t shift = 56;
+inline constexpr std::uint16_t option = 58;
+inline constexpr std::uint16_t control = 59;
+inline constexpr std::uint16_t rightShift = 60;
+inline constexpr std::uint16_t rightOption = 61;
+inline constexpr std::uint16_t rightControl = 62;
+inline constexpr std::uint16_t function = 63;
 } // namespace keycode
 
 namespace modifierflag {

@@ -97,7 +97,12 @@ TEST_F(TextInjectorX11Test, SomethingCopiedWithinTheDelayIsOverwrittenByTheResto
     ASSERT_TRUE(field.setClipboard(mine));
     bool done = false;
     TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
+    // Copied after the paste: the helper claims the clipboard with a later time than this
+    // process has seen, and the restore must still win.
+    ASSERT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
+    ASSERT_FALSE(done);
     ASSERT_TRUE(field.setClipboard({{QStringLiteral("text/plain"), QByteArray("copied meanwhile")}}));
+    ASSERT_FALSE(done);
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     const std::optional<Formats> after = field.clipboard();
     ASSERT_TRUE(after);

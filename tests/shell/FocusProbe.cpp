@@ -1,10 +1,12 @@
 // A small program with a focused text field, standing for the application the user dictates into.
-// It reports on standard output, one line each: "window <id>" once shown, "focus in" and
+// With the argument "read-only" the field cannot be edited; with "button" a push button has the
+// focus instead. It reports on standard output, one line each: "window <id>" once shown, "focus in" and
 // "focus out" as its field gains and loses the keyboard focus, and "key <Qt key> <modifiers>" for
 // every key press that reaches the field.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
@@ -38,10 +40,18 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    const QString kind = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Focus probe"));
     auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
+    QWidget* field = nullptr;
+    if (kind == QStringLiteral("button")) {
+        field = new QPushButton(QStringLiteral("Press"), &window);
+    } else {
+        auto* line = new QLineEdit(&window);
+        line->setReadOnly(kind == QStringLiteral("read-only"));
+        field = line;
+    }
     layout->addWidget(field);
     Reporter reporter;
     field->installEventFilter(&reporter);

@@ -21,6 +21,9 @@ public:
 
     // Presses the modifiers (key names such as "Shift_L"), taps key, releases the modifiers.
     void tapKey(const char* key, const QStringList& modifiers = {});
+    // Presses or releases the one key of that name (its first key code), and nothing else.
+    void pressKey(const char* key) { this->key(keyCode(key), true); }
+    void releaseKey(const char* key) { this->key(keyCode(key), false); }
     void movePointer(QPoint position);
     // Moves to position and clicks the left button there.
     void clickAt(QPoint position);

@@ -12,10 +12,14 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+
+// After Qt: Xlib defines macros (None, Bool, ...) that clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -54,6 +58,11 @@ void setClipboard(const QStringList& arguments)
 
 QString describeClipboard()
 {
+    // Qt keeps the formats of another owner's clipboard until it handles the owner's change: take
+    // in every change the server has sent so far, as an application does between user actions.
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XSync(x11->display(), False);
+    QCoreApplication::processEvents();
     QString line = QStringLiteral("clipboard");
     if (const QMimeData* contents = QApplication::clipboard()->mimeData())
         for (const QString& format : contents->formats())

@@ -2,12 +2,18 @@
 
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/fake/FakeAudioInput.h"
+#include "Voxtide/platform/fake/FakeAccessibilityTrust.h"
 #include "Voxtide/platform/fake/FakeDesktopAppearance.h"
-#include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeEscapeKeyTap.h"
+#include "Voxtide/platform/fake/FakeFocusedElement.h"
+#include "Voxtide/platform/fake/FakeFrontApplication.h"
+#include "Voxtide/platform/fake/FakeGlobalHotKeys.h"
+#include "Voxtide/platform/fake/FakeModifierFlagsMonitor.h"
 #include "Voxtide/platform/fake/FakeMotionPreference.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
+#include "Voxtide/platform/fake/FakeToolRunner.h"
+#include "Voxtide/platform/fake/FakeUrlOpener.h"
 
 #include <memory>
 
@@ -30,12 +36,18 @@ FakePlatform& FakePlatform::install()
 {
     static FakePlatform platform;
     platform.audioInput_ = installFake<AudioInput, FakeAudioInput>();
+    platform.accessibilityTrust_ = installFake<AccessibilityTrust, FakeAccessibilityTrust>();
     platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
-    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
     platform.escapeKeyTap_ = installFake<EscapeKeyTap, FakeEscapeKeyTap>();
+    platform.focusedElement_ = installFake<FocusedElement, FakeFocusedElement>();
+    platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();
+    platform.globalHotKeys_ = installFake<GlobalHotKeys, FakeGlobalHotKeys>();
+    platform.modifierFlagsMonitor_ = installFake<ModifierFlagsMonitor, FakeModifierFlagsMonitor>();
     platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
+    platform.toolRunner_ = installFake<ToolRunner, FakeToolRunner>();
+    platform.urlOpener_ = installFake<UrlOpener, FakeUrlOpener>();
     return platform;
 }
 

@@ -3,12 +3,18 @@
 namespace platform {
 
 class FakeAudioInput;
+class FakeAccessibilityTrust;
 class FakeDesktopAppearance;
-class FakeFrontApplication;
 class FakeEscapeKeyTap;
+class FakeFocusedElement;
+class FakeFrontApplication;
+class FakeGlobalHotKeys;
+class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
 class FakeKeyEventPoster;
 class FakePasteboard;
+class FakeToolRunner;
+class FakeUrlOpener;
 
 // An in-memory platform for tests: every capability records what it was asked to do and can be
 // driven by the test. install() puts fresh ones in place of whatever was installed; the accessors
@@ -18,21 +24,33 @@ public:
     static FakePlatform& install();
 
     FakeAudioInput& audioInput() { return *audioInput_; }
+    FakeAccessibilityTrust& accessibilityTrust() { return *accessibilityTrust_; }
     FakeDesktopAppearance& appearance() { return *appearance_; }
     FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
+    FakeFocusedElement& focusedElement() { return *focusedElement_; }
     FakeFrontApplication& frontApplication() { return *frontApplication_; }
+    FakeGlobalHotKeys& globalHotKeys() { return *globalHotKeys_; }
+    FakeModifierFlagsMonitor& modifierFlagsMonitor() { return *modifierFlagsMonitor_; }
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
+    FakeToolRunner& toolRunner() { return *toolRunner_; }
+    FakeUrlOpener& urlOpener() { return *urlOpener_; }
 
 private:
     FakeAudioInput* audioInput_ = nullptr;
+    FakeAccessibilityTrust* accessibilityTrust_ = nullptr;
     FakeDesktopAppearance* appearance_ = nullptr;
     FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
+    FakeFocusedElement* focusedElement_ = nullptr;
     FakeFrontApplication* frontApplication_ = nullptr;
+    FakeGlobalHotKeys* globalHotKeys_ = nullptr;
+    FakeModifierFlagsMonitor* modifierFlagsMonitor_ = nullptr;
     FakeMotionPreference* motionPreference_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
+    FakeToolRunner* toolRunner_ = nullptr;
+    FakeUrlOpener* urlOpener_ = nullptr;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
 
-#include "Voxtide/platform/linux/X11ErrorHandler.h"
+#include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -84,7 +84,7 @@ struct LinuxFrontApplication::Connection {
 
 LinuxFrontApplication::LinuxFrontApplication()
 {
-    installNonFatalX11ErrorHandler();
+    XErrorTrap::installHandler();
 }
 
 LinuxFrontApplication::~LinuxFrontApplication() = default;

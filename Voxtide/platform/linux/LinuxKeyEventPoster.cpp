@@ -1,6 +1,6 @@
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 
-#include "Voxtide/platform/linux/X11ErrorHandler.h"
+#include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -43,7 +43,7 @@ struct LinuxKeyEventPoster::Connection {
 LinuxKeyEventPoster::LinuxKeyEventPoster()
     : connection_(std::make_unique<Connection>())
 {
-    installNonFatalX11ErrorHandler();
+    XErrorTrap::installHandler();
     connection_->display = XOpenDisplay(nullptr);
     if (connection_->display == nullptr)
         return;

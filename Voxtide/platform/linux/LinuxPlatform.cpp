@@ -3,12 +3,18 @@
 #include "Voxtide/platform/AudioInput.h"
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
+#include "Voxtide/platform/linux/AtspiFocusedElement.h"
+#include "Voxtide/platform/linux/DesktopUrlOpener.h"
 #include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
 #include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/ProcessToolRunner.h"
+#include "Voxtide/platform/linux/X11AccessibilityTrust.h"
 #include "Voxtide/platform/linux/X11EscapeKeyTap.h"
+#include "Voxtide/platform/linux/X11GlobalHotKeys.h"
+#include "Voxtide/platform/linux/X11ModifierFlagsMonitor.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
@@ -26,7 +32,6 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
-
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
@@ -34,6 +39,12 @@ std::optional<std::string> LinuxPlatform::install()
     Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
     Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
     Service<AudioInput>::install(std::make_unique<LinuxAudioInput>());
+    Service<AccessibilityTrust>::install(std::make_unique<X11AccessibilityTrust>());
+    Service<FocusedElement>::install(std::make_unique<AtspiFocusedElement>());
+    Service<GlobalHotKeys>::install(std::make_unique<X11GlobalHotKeys>());
+    Service<ModifierFlagsMonitor>::install(std::make_unique<X11ModifierFlagsMonitor>());
+    Service<ToolRunner>::install(std::make_unique<ProcessToolRunner>());
+    Service<UrlOpener>::install(std::make_unique<DesktopUrlOpener>());
     return std::nullopt;
 }
 

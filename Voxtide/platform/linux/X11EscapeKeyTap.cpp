@@ -2,6 +2,7 @@
 
 #include "Voxtide/platform/Console.h"
 #include "Voxtide/platform/ModifierFlags.h"
+#include "Voxtide/platform/linux/X11EventConnection.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/Xlib.h>
@@ -41,13 +42,11 @@ bool X11EscapeKeyTap::install(Handler handler)
     handler_ = std::move(handler);
     if (display_ != nullptr)
         return true;
-    XErrorTrap::installHandler();
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr)
+    connection_ = X11EventConnection::open([this] { readEvents(); });
+    if (!connection_)
         return false;
+    display_ = connection_->display();
     escapeKeyCode_ = XKeysymToKeycode(display_, XK_Escape);
-    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
     updateGrab();
     return true;
 }
@@ -57,9 +56,8 @@ void X11EscapeKeyTap::uninstall()
     if (display_ == nullptr)
         return;
     setGrabbed(false);
-    notifier_.reset();
-    XCloseDisplay(display_);
     display_ = nullptr;
+    connection_.reset();
 }
 
 void X11EscapeKeyTap::setIntercepting(bool intercepting)
@@ -81,7 +79,7 @@ void X11EscapeKeyTap::setGrabbed(bool grabbed)
 {
     if (grabbed == grabbed_ || escapeKeyCode_ == 0)
         return;
-    const unsigned int numLock = numLockMask();
+    const unsigned int numLock = connection_->numLockMask();
     const std::array<unsigned int, 4> variants { 0u, LockMask, numLock, LockMask | numLock };
     const Window root = DefaultRootWindow(display_);
     XErrorTrap trap(display_);
@@ -101,23 +99,6 @@ void X11EscapeKeyTap::setGrabbed(bool grabbed)
         return;
     }
     grabbed_ = grabbed;
-}
-
-unsigned int X11EscapeKeyTap::numLockMask() const
-{
-    const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
-    unsigned int mask = Mod2Mask;
-    XModifierKeymap* map = XGetModifierMapping(display_);
-    if (map == nullptr)
-        return mask;
-    for (int modifier = 0; modifier < 8; ++modifier) {
-        for (int k = 0; k < map->max_keypermod; ++k) {
-            if (numLock != 0 && map->modifiermap[modifier * map->max_keypermod + k] == numLock)
-                mask = 1u << modifier;
-        }
-    }
-    XFreeModifiermap(map);
-    return mask;
 }
 
 void X11EscapeKeyTap::readEvents()

@@ -2,13 +2,14 @@
 
 #include "Voxtide/platform/EscapeKeyTap.h"
 
-#include <QSocketNotifier>
 #include <memory>
 
 struct _XDisplay;
 union _XEvent;
 
 namespace platform {
+
+class X11EventConnection;
 
 // Escape interception on X11: while intercepting, a passive grab of Escape with no modifier (and
 // with Caps Lock and Num Lock, each alone and together) on the root window, so Escape with Shift,
@@ -30,10 +31,9 @@ private:
     void setGrabbed(bool grabbed);
     void readEvents();
     void handleKeyPress(const _XEvent& event);
-    unsigned int numLockMask() const;
 
-    _XDisplay* display_ = nullptr;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<X11EventConnection> connection_;
+    _XDisplay* display_ = nullptr; // the connection's, while installed
     Handler handler_;
     unsigned int escapeKeyCode_ = 0;
     bool intercepting_ = false;

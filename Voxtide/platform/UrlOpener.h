@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QUrl>
+
+namespace platform {
+
+// Opens a link with the desktop's handler for it (a settings pane, a web page, a folder).
+//
+// Threads: GUI thread.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+
+    // Answers false when nothing on the desktop handles the link.
+    virtual bool openURL(const QUrl& url) = 0;
+};
+
+} // namespace platform
