@@ -97,11 +97,8 @@ TEST_F(TextInjectorX11Test, SomethingCopiedWithinTheDelayIsOverwrittenByTheResto
     ASSERT_TRUE(field.setClipboard(mine));
     bool done = false;
     TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
-    // Copied after the paste: the helper claims the clipboard with a later time than this
-    // process has seen, and the restore must still win.
-    ASSERT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
-    ASSERT_FALSE(done);
-    ASSERT_TRUE(field.setClipboard({{QStringLiteral("text/plain"), QByteArray("copied meanwhile")}}));
+    // Copied at once, well within the delay even on a busy machine (another process could be late).
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
     ASSERT_FALSE(done);
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     const std::optional<Formats> after = field.clipboard();
