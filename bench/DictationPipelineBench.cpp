@@ -7,7 +7,10 @@
 #include "Voxtide/engine/TextInjector.h"
 #include "Voxtide/engine/WhisperContext.h"
 #include "Voxtide/engine/WhisperTranscriber.h"
-#include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxFrontApplication.h"
+#include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
+#include "Voxtide/platform/linux/LinuxPasteboard.h"
 #include "tests/models/ModelTestEnvironment.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SyntheticAudio.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -42,14 +46,18 @@ void PipelineStopToClipboard(benchmark::State& state)
     WhisperContext::shared().preloadAndLock(environment.resources() / "ggml-tiny.bin");
     // One dictation from the stop until the text is on the clipboard; answers the time taken.
     const auto dictate = [&]() -> std::optional<double> {
+        // A waiting event loop, as in the program: a polling one would take a core from whisper.cpp.
+        QEventLoop loop;
         QElapsedTimer clock;
         bool onClipboard = false;
         clock.start();
         WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text) {
             TextInjector::shared().pasteText(text.value_or(""));
             onClipboard = text.has_value();
+            loop.quit();
         });
-        if (!runEventLoopUntil([&] { return onClipboard; }))
+        loop.exec();
+        if (!onClipboard)
             return std::nullopt;
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         settle();
@@ -101,10 +109,10 @@ BENCHMARK(PasteRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (const std::optional<std::string> problem = platform::LinuxPlatform::install()) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return 1;
-    }
+    // The capabilities the pipeline and the paste use, and no others (key monitors, accessibility).
+    platform::Service<platform::FrontApplication>::install(std::make_unique<platform::LinuxFrontApplication>());
+    platform::Service<platform::Pasteboard>::install(std::make_unique<platform::LinuxPasteboard>());
+    platform::Service<platform::KeyEventPoster>::install(std::make_unique<platform::LinuxKeyEventPoster>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
