@@ -4,10 +4,28 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 #include <ggml-backend.h>
 #include <mutex>
-#include <thread>
 #include <whisper.h>
+
+namespace {
+
+// whisper.cpp's runs get threads of their own, kept alive between runs: a thread that has run
+// before starts the next inference with its compute threads already made. Separate from Qt's global
+// pool, whose threads may be the very callers that wait for a run.
+QThreadPool& transcriptionQueue()
+{
+    // Never destroyed: at exit nothing waits for a run still going.
+    static QThreadPool* queue = [] {
+        auto* pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        return pool;
+    }();
+    return *queue;
+}
+
+} // namespace
 
 std::string describe(AsyncWhisperError error)
 {
@@ -53,7 +71,7 @@ void AsyncWhisper::transcribe(std::vector<float> frames, Completion completion)
         return;
     }
     // The worker keeps the model alive until its segments are delivered, even if it is replaced.
-    std::thread([self = shared_from_this(), frames = std::move(frames), completion = std::move(completion)]() mutable {
+    transcriptionQueue().start([self = shared_from_this(), frames = std::move(frames), completion = std::move(completion)]() mutable {
         std::vector<WhisperSegment> segments = self->run(frames);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -62,7 +80,7 @@ void AsyncWhisper::transcribe(std::vector<float> frames, Completion completion)
                 completion(std::move(segments));
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 std::vector<WhisperSegment> AsyncWhisper::run(const std::vector<float>& frames)

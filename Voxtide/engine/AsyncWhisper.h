@@ -26,7 +26,7 @@ enum class AsyncWhisperError {
 std::string describe(AsyncWhisperError error);
 
 // One loaded whisper.cpp model that transcribes asynchronously: each run executes whisper_full on a
-// worker thread of its own and hands the segments to the GUI thread's event loop. One run at a time
+// worker thread and hands the segments to the GUI thread's event loop. One run at a time
 // per model; the model is freed when the last holder (a caller or a running transcription) lets go.
 class AsyncWhisper : public std::enable_shared_from_this<AsyncWhisper> {
 public:

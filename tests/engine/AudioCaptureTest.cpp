@@ -56,6 +56,9 @@ float peakOf(std::span<const float> samples)
     return peak;
 }
 
+// Long enough for a busy sound server to hand over the last buffers of a sentence.
+constexpr auto serverDrainTime = 1000ms;
+
 TEST_F(AudioCaptureTest, SpeechIsCapturedAt16kHzWithALevelAboveSilence)
 {
     ASSERT_GT(speech.seconds(), 1.0);
@@ -68,7 +71,7 @@ TEST_F(AudioCaptureTest, SpeechIsCapturedAt16kHzWithALevelAboveSilence)
 
     EXPECT_GT(highestLevelWhilePlaying(speech, testsupport::micSink()), 0.3f);
     // The sound server may still hold the last buffers when the player ends (more on a busy machine).
-    testsupport::runEventLoopUntil([] { return false; }, 300ms);
+    testsupport::runEventLoopUntil([] { return false; }, serverDrainTime);
     const std::vector<float> samples = recorder->stopRecording();
     const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
 
@@ -84,7 +87,7 @@ TEST_F(AudioCaptureTest, StartingAgainWhileRecordingKeepsTheSpeech)
     ASSERT_TRUE(recorder->startRecording());
     ASSERT_TRUE(speech.playInto(testsupport::micSink()));
     EXPECT_TRUE(recorder->startRecording());
-    testsupport::runEventLoopUntil([] { return false; }, 300ms);
+    testsupport::runEventLoopUntil([] { return false; }, serverDrainTime);
     const std::vector<float> samples = recorder->stopRecording();
     EXPECT_NEAR(testsupport::voicedSeconds(samples, 16000.0), speech.voicedSeconds(), 0.02 * speech.voicedSeconds());
 }
