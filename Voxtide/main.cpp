@@ -7,13 +7,17 @@
 int main(int argc, char** argv)
 {
     // Checked before Qt starts, which would otherwise abort with several lines of its own.
-    if (const auto problem = platform::LinuxPlatform::install()) {
+    if (const auto problem = platform::LinuxPlatform::desktopProblem()) {
         std::fprintf(stderr, "Error: %s\n", problem->c_str());
         return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("Voxtide");
     QApplication::setQuitOnLastWindowClosed(false);
+    if (const auto problem = platform::LinuxPlatform::install()) {
+        std::fprintf(stderr, "Error: %s\n", problem->c_str());
+        return 1;
+    }
 
     AppDelegate delegate;
     QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);

@@ -23,7 +23,7 @@
 
 namespace platform {
 
-std::optional<std::string> LinuxPlatform::install()
+std::optional<std::string> LinuxPlatform::desktopProblem()
 {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0')
@@ -32,6 +32,13 @@ std::optional<std::string> LinuxPlatform::install()
     if (display == nullptr)
         return std::format("Cannot open the X display \"{}\".", name);
     XCloseDisplay(display);
+    return std::nullopt;
+}
+
+std::optional<std::string> LinuxPlatform::install()
+{
+    if (auto problem = desktopProblem())
+        return problem;
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());

@@ -9,8 +9,12 @@ namespace platform {
 // installs it before anything uses a platform capability.
 class LinuxPlatform {
 public:
-    // Opens the desktop and installs every Linux capability; answers the reason when the desktop
-    // cannot be used (no X display), in which case nothing is installed.
+    // Why the desktop cannot be used (no X display), or none. Needs no Qt application, so the
+    // program can ask before Qt starts.
+    static std::optional<std::string> desktopProblem();
+
+    // Installs every Linux capability, after the Qt application exists; answers the desktop's
+    // problem instead when there is one, in which case nothing is installed.
     static std::optional<std::string> install();
 };
 
