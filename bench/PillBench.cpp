@@ -2,7 +2,7 @@
 // getrusage) per second of wall time, with the pill redrawing every display frame and the level
 // changing 30 times a second as during a dictation. Run it on an X server (tests/support/headless-session).
 #include "Voxtide/platform/linux/LinuxPlatform.h"
-#include "Voxtide/shell/FloatingPillController.h"
+#include "Voxtide/shell/hud/FloatingPillController.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Makes a top-level widget a floating panel: frameless, above other windows, never taking the
+// keyboard focus nor activating the program. The pill and the accessibility guide share it.
+void configureFloatingPanel(QWidget* window);

@@ -1,0 +1,98 @@
+// The focused-text-input check against another program on the session's X server, read through
+// the accessibility bus.
+#include "Voxtide/platform/FocusedElement.h"
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "Voxtide/shell/keys/HotKeyManager.h"
+#include "Voxtide/shell/PermissionsManager.h"
+#include "tests/support/EventLoop.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using platform::FocusedElement;
+
+namespace {
+
+class FocusCheckOnXServer : public testing::Test {
+protected:
+    FocusCheckOnXServer() { EXPECT_EQ(platform::LinuxPlatform::install(), std::nullopt); }
+    ~FocusCheckOnXServer() override
+    {
+        probe.kill();
+        probe.waitForFinished();
+    }
+
+    // Starts the probe program with its widget focused.
+    bool startProbe(const QString& kind)
+    {
+        probe.start(FOCUS_PROBE, { kind });
+        return testsupport::runEventLoopUntil([&] {
+            probe.waitForReadyRead(10);
+            output += probe.readAllStandardOutput();
+            return output.contains("focus in");
+        }, 15s);
+    }
+    // The probe shows up on the accessibility bus a little after it has the focus.
+    static std::expected<FocusedElement::Description, FocusedElement::Failure> focusedElementOnceSeen()
+    {
+        auto& focus = platform::Service<FocusedElement>::get();
+        testsupport::runEventLoopUntil([&] { return focus.describe().has_value(); }, 15s);
+        return focus.describe();
+    }
+
+    QProcess probe;
+    QByteArray output;
+};
+
+struct ProbeCase {
+    const char* name;
+    const char* widget;
+    bool isTextInput;
+};
+
+class FocusedWidget : public FocusCheckOnXServer, public testing::WithParamInterface<ProbeCase> { };
+
+TEST_P(FocusedWidget, CountsAsTextInputOnlyWhenEditable)
+{
+    ASSERT_TRUE(PermissionsManager::isAccessibilityFullyWorking()) << "the X server offers XTest and XInput 2";
+    ASSERT_TRUE(startProbe(GetParam().widget));
+    ASSERT_TRUE(focusedElementOnceSeen().has_value());
+    EXPECT_EQ(HotKeyManager::isTextInputFocused(), GetParam().isTextInput);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widgets, FocusedWidget,
+    testing::Values(ProbeCase { "lineEdit", "line-edit", true }, ProbeCase { "readOnlyLineEdit", "read-only", false },
+        ProbeCase { "button", "button", false }),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(FocusCheckOnXServer, LineEditReadsAsAnEditableTextField)
+{
+    ASSERT_TRUE(startProbe("line-edit"));
+    const auto element = focusedElementOnceSeen();
+    ASSERT_TRUE(element.has_value());
+    EXPECT_EQ(element->role.toStdString(), "AXTextField");
+    EXPECT_TRUE(element->hasSelectedTextRange);
+    EXPECT_EQ(element->isValueSettable, std::optional(true));
+}
+
+TEST_F(FocusCheckOnXServer, NothingFocusedIsNoTextInput)
+{
+    ASSERT_TRUE(startProbe("line-edit"));
+    ASSERT_TRUE(focusedElementOnceSeen().has_value());
+    probe.kill();
+    probe.waitForFinished();
+    EXPECT_TRUE(testsupport::runEventLoopUntil([] { return !HotKeyManager::isTextInputFocused(); }, 15s));
+}
+
+TEST_F(FocusCheckOnXServer, WithoutTheAccessibilityBusTheStartGoesThrough)
+{
+    // This process's AT-SPI client connects on first use; point it at a bus that is not there.
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/at-spi-bus");
+    ASSERT_TRUE(startProbe("button"));
+    EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
+    EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+}
+
+} // namespace
