@@ -45,6 +45,7 @@ FakePlatform& FakePlatform::install()
     platform.modifierFlagsMonitor_ = installFake<ModifierFlagsMonitor, FakeModifierFlagsMonitor>();
     platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
+    platform.primarySelection_ = installFake<PrimarySelection, FakePrimarySelection>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
     platform.toolRunner_ = installFake<ToolRunner, FakeToolRunner>();
     platform.urlOpener_ = installFake<UrlOpener, FakeUrlOpener>();

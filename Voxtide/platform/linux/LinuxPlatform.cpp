@@ -41,7 +41,8 @@ std::optional<std::string> LinuxPlatform::install()
         return problem;
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
-    Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
+    Service<Pasteboard>::install(std::make_unique<LinuxPasteboard<Pasteboard>>(QClipboard::Clipboard));
+    Service<PrimarySelection>::install(std::make_unique<LinuxPasteboard<PrimarySelection>>(QClipboard::Selection));
     Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
     Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
     Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
