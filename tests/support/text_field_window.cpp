@@ -4,7 +4,7 @@
 //   text                          -> text <field text>
 //   set-clipboard [format:bytes]  -> ok          (one clipboard item with these formats)
 //   clipboard                     -> clipboard [format:bytes]...
-//   set-primary, primary          the same for the primary selection
+//   set-primary, primary          the same for the primary selection (-> primary [format:bytes]...)
 //   owns-clipboard                -> yes | no
 //   quit                          -> text <field text>, then it exits
 #include <QApplication>
@@ -64,7 +64,7 @@ QString describeClipboard(QClipboard::Mode mode)
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         XSync(x11->display(), False);
     QCoreApplication::processEvents();
-    QString line = QStringLiteral("clipboard");
+    QString line = mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
     if (const QMimeData* contents = QApplication::clipboard()->mimeData(mode))
         for (const QString& format : contents->formats())
             line += u' ' + encoded(format.toUtf8()) + u':' + encoded(contents->data(format));
