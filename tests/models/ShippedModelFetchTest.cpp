@@ -1,3 +1,4 @@
+#include "Voxtide/models/ModelManager.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCryptographicHash>
@@ -178,6 +179,16 @@ TEST_F(ShippedModelFetchTest, WrongFileInTheCacheIsDeletedAndTheModelFetched)
     EXPECT_EQ(run.linesWith("deleted"), 1);
     EXPECT_EQ(contents(cache / "ggml-tiny.bin"), model);
     EXPECT_EQ(contents(resources / "ggml-tiny.bin"), model);
+}
+
+TEST(ShippedModelFetch, FetchesFromTheModelManagersDownloadFolder)
+{
+    QProcess step;
+    step.start(VOXTIDE_FETCH_MODEL_SCRIPT, {"--help"});
+    ASSERT_TRUE(step.waitForFinished(stepTimeLimitMs));
+    EXPECT_EQ(step.exitCode(), 0);
+    EXPECT_THAT(step.readAllStandardOutput().simplified().replace(" ", "").toStdString(),
+        HasSubstr((QString(ModelManager::defaultBaseDownloadURL) + "ggml-tiny.bin").toStdString()));
 }
 
 } // namespace
