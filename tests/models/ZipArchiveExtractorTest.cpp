@@ -68,8 +68,8 @@ TEST_F(ZipArchiveExtractorTest, RefusesArchivesThatAreDamagedOrReachOutside)
 
         const auto result = ZipArchiveExtractor::extract(archive, destination);
 
-        ASSERT_FALSE(result.has_value());
-        EXPECT_TRUE(result.error().contains(refused.reason)) << result.error().toStdString();
+        EXPECT_FALSE(result.has_value());
+        EXPECT_TRUE(!result && result.error().contains(refused.reason)) << (result ? "" : result.error().toStdString());
         EXPECT_TRUE(environment.strayItems().empty());
         EXPECT_FALSE(fs::exists("/tmp/voxtide-escaped.txt"));
         EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "ggml-base-encoder.mlmodelc" / "link")));
