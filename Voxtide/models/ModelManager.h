@@ -125,5 +125,4 @@ private:
     QSet<QString> extractingModels; // GUI thread
     quint64 nextTaskIdentifier = 1;
     QThreadPool diskPool; // extractions and the walks through folders
-
 };

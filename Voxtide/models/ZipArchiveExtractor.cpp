@@ -3,8 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sched.h>
