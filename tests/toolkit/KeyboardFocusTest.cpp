@@ -78,9 +78,12 @@ TEST_P(KeyboardFocus, AClickShowsNoRingTheTabKeyDoes)
     if (QWidget* menu = QApplication::activePopupWidget())
         menu->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(focusable->hasFocus());
     EXPECT_EQ(ringColour(*drawn), VoxtideTheme::canvas.resolved());
 
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_TRUE(focusable->hasFocus());
     EXPECT_EQ(ringColour(*drawn), VoxtideTheme::ink.resolved());

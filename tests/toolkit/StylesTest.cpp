@@ -114,6 +114,8 @@ TEST_P(ButtonLook, FillTextSizeAndPressedOpacity)
             VoxtideSecondaryButtonStyle::apply(&button);
         button.setEnabled(c.isEnabled);
         settle(button);
+        // Shown alone, the button takes the window's focus: the look without focus is wanted here.
+        button.clearFocus();
         const int label = int(std::ceil(QFontMetricsF(VoxtideTheme::labelFont()).horizontalAdvance("Continue")));
         EXPECT_EQ(button.size(), QSize(label + 28 + 4, 28 + 4)) << "with the focus ring's band";
 

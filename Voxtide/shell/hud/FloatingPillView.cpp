@@ -36,6 +36,25 @@ QSizeF symbolSize(VoxtideSymbols::Symbol symbol)
     return VoxtideSymbols::size(symbol, semiboldSystemFont(symbolPointSize));
 }
 
+// Whether rect lies wholly inside the capsule that fills bounds (wider than high). Worked out
+// rather than through a path, since it is asked on every frame.
+bool capsuleContains(const QRectF& bounds, const QRectF& rect)
+{
+    const qreal radius = bounds.height() / 2;
+    const qreal left = bounds.left() + radius;
+    const qreal right = bounds.right() - radius;
+    if (right < left)
+        return false;
+    // The capsule is convex: it holds the rectangle when it holds its corners.
+    for (const QPointF corner : { rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight() }) {
+        const qreal dx = corner.x() - std::clamp(corner.x(), left, right);
+        const qreal dy = corner.y() - bounds.center().y();
+        if (dx * dx + dy * dy > radius * radius)
+            return false;
+    }
+    return true;
+}
+
 QString insertedText()
 {
     return QStringLiteral("Inserted");
@@ -180,10 +199,7 @@ void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Mome
     // A frame usually redraws only the moving parts: skip what it leaves untouched.
     const QRectF dirty = painter.hasClipping() ? painter.clipBoundingRect() : bounds;
     const QRectF shape = capsule(bounds);
-    QPainterPath inside;
-    inside.addRoundedRect(shape.adjusted(strokeWidth, strokeWidth, -strokeWidth, -strokeWidth), shape.height() / 2 - strokeWidth,
-        shape.height() / 2 - strokeWidth);
-    if (inside.contains(dirty)) {
+    if (capsuleContains(shape.adjusted(strokeWidth, strokeWidth, -strokeWidth, -strokeWidth), dirty)) {
         // Wholly inside the outline: only the fill shows there.
         painter.fillRect(dirty, VoxtideTheme::hudFill);
     } else {
