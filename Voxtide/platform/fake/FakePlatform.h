@@ -12,6 +12,7 @@ class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
 class FakeKeyEventPoster;
+class FakeMicrophoneAccess;
 class FakePasteboard;
 class FakeToolRunner;
 class FakeUrlOpener;
@@ -34,6 +35,7 @@ public:
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
+    FakeMicrophoneAccess& microphoneAccess() { return *microphoneAccess_; }
     FakeToolRunner& toolRunner() { return *toolRunner_; }
     FakeUrlOpener& urlOpener() { return *urlOpener_; }
 
@@ -49,6 +51,7 @@ private:
     FakeMotionPreference* motionPreference_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
+    FakeMicrophoneAccess* microphoneAccess_ = nullptr;
     FakeToolRunner* toolRunner_ = nullptr;
     FakeUrlOpener* urlOpener_ = nullptr;
 };
