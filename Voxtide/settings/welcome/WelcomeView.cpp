@@ -13,6 +13,7 @@
 #include "Voxtide/settings/welcome/WelcomeWhyIllustration.h"
 #include "Voxtide/shell/NotificationCenter.h"
 #include "Voxtide/shell/PermissionsManager.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayController.h"
 #include "Voxtide/toolkit/VoxtidePrimaryButtonStyle.h"
 #include "Voxtide/toolkit/VoxtideSecondaryButtonStyle.h"
 #include "Voxtide/toolkit/VoxtideStepProgress.h"
@@ -122,7 +123,7 @@ WelcomeView::WelcomeView(std::function<void()> onClose, QWidget* parent)
             refreshPermissions();
     });
     connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == accessibilityGrantedNotification)
+        if (name == AccessibilityOverlayController::accessibilityGranted)
             refreshPermissions();
     });
 

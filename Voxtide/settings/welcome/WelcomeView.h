@@ -45,8 +45,6 @@ public:
     static constexpr std::chrono::milliseconds permissionsPollInterval{1000};
     static constexpr std::chrono::milliseconds tryFieldFocusDelay{100};
 
-    // Posted by the accessibility guide once access works.
-    static constexpr auto accessibilityGrantedNotification = "VoxtideAccessibilityGranted";
     static constexpr auto privacyPaneAddress = "x-apple.systempreferences:com.apple.preference.security?";
     static constexpr auto microphonePaneAnchor = "Privacy_Microphone";
 

@@ -4,6 +4,8 @@
 #include "Voxtide/settings/welcome/WelcomePermissionsIllustration.h"
 #include "Voxtide/settings/welcome/WelcomeTryItIllustration.h"
 #include "Voxtide/shell/NotificationCenter.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayController.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayPanel.h"
 #include "Voxtide/toolkit/VoxtideRow.h"
 #include "Voxtide/toolkit/VoxtideStepProgress.h"
 #include "tests/settings/welcome/WelcomeFixture.h"
@@ -256,6 +258,27 @@ TEST_F(WelcomeTest, TheMicrophoneButtonAsksFirstAndLeadsToTheSettingsOnceRefused
     EXPECT_TRUE(platform.microphoneAccess().pending.empty());
     EXPECT_EQ(platform.urlOpener().opened,
         QList<QUrl>{QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")});
+}
+
+TEST_F(WelcomeTest, TheAccessibilityButtonOpensTheGuideAndItsGrantShowsTheBadge)
+{
+    setPermissions(Status::authorized, false);
+    const auto view = makeView();
+    goTo(*view, permissions);
+    auto* page = qobject_cast<WelcomePermissionsIllustration*>(view->illustration());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(controlText(page->accessibilityRow()), "Open System Settings");
+    qobject_cast<QPushButton*>(page->accessibilityRow()->control())->click();
+    AccessibilityOverlayController& guide = AccessibilityOverlayController::shared();
+    ASSERT_NE(guide.panel(), nullptr);
+    EXPECT_TRUE(guide.panel()->isVisible());
+    EXPECT_FALSE(platform.urlOpener().opened.isEmpty());
+
+    platform.accessibilityTrust().trusted = true;
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return controlText(page->accessibilityRow()) == "badge"; }, 10s));
+    EXPECT_TRUE(view->primaryButton()->isEnabled());
+    EXPECT_EQ(view->stepBody(), "Both granted. You will not be asked again.");
+    guide.dismiss();
 }
 
 } // namespace
