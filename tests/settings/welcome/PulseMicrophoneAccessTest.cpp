@@ -1,69 +1,65 @@
-// The microphone permission as a real sound server answers it: the session's own, which has a
-// microphone, and servers of the test's making that refuse this client or have no source.
+// The microphone permission as the session's sound server answers it: with its microphone, with
+// no source at all, and through a door that refuses this client.
 #include "Voxtide/platform/linux/PulseMicrophoneAccess.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/SessionTools.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
 using Status = platform::MicrophoneAccess::Status;
 
-// A second sound server with only the protocol module (so no sink and no source), listening on a
-// socket of its own. With admitsStrangers false it admits only clients that hold its cookie.
-class BareSoundServer {
+// A second door into the session's sound server, a loopback TCP port, that admits only the
+// clients holding the server's cookie (a local socket would also admit any client of its user).
+class RefusingListener {
 public:
-    explicit BareSoundServer(bool admitsStrangers)
+    RefusingListener()
+        : port(freePort())
+        , module(testsupport::runTool("pactl", {"load-module", "module-native-protocol-tcp", "auth-anonymous=0",
+              "listen=127.0.0.1", QString("port=%1").arg(port)}))
     {
-        QDir(folder.path()).mkdir("runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile script(folder.filePath("server.pa"));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("load-module module-native-protocol-unix auth-anonymous=%1 socket=%2\n")
-                         .arg(admitsStrangers ? 1 : 0)
-                         .arg(socket())
-                         .toUtf8());
-        script.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", folder.path());
-        environment.insert("XDG_RUNTIME_DIR", folder.filePath("runtime"));
-        server.setProcessEnvironment(environment);
-        server.setProcessChannelMode(QProcess::ForwardedChannels);
-        server.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n", "-F", script.fileName()});
-        EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return QFile::exists(socket()); }, 20s));
+        EXPECT_TRUE(module.has_value());
+    }
+    ~RefusingListener()
+    {
+        if (module)
+            testsupport::runTool("pactl", {"unload-module", *module});
     }
 
-    ~BareSoundServer()
-    {
-        server.kill();
-        server.waitForFinished();
-    }
+    RefusingListener(const RefusingListener&) = delete;
+    RefusingListener& operator=(const RefusingListener&) = delete;
 
-    BareSoundServer(const BareSoundServer&) = delete;
-    BareSoundServer& operator=(const BareSoundServer&) = delete;
-
-    QString socket() const { return folder.filePath("native"); }
+    QString address() const { return QString("tcp:127.0.0.1:%1").arg(port); }
 
 private:
-    QTemporaryDir folder;
-    QProcess server;
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+        return probe.serverPort();
+    }
+
+    quint16 port;
+    std::optional<QString> module;
 };
 
 // Points this process's sound clients at another server while it lives.
 class ServerAddress {
 public:
-    explicit ServerAddress(const QString& socket)
+    explicit ServerAddress(const QString& address)
         : previous(qgetenv("PULSE_SERVER"))
     {
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        qputenv("PULSE_SERVER", address.toUtf8());
         // A cookie of our own: the refusing server's is a different one.
         qputenv("PULSE_COOKIE", cookieFolder.filePath("cookie").toUtf8());
     }
@@ -113,8 +109,9 @@ TEST(PulseMicrophoneAccess, GrantsWhileTheServerHasADefaultSource)
 
 TEST(PulseMicrophoneAccess, IsRestrictedOnAServerWithoutSources)
 {
-    BareSoundServer server(true);
-    ServerAddress address(server.socket());
+    // Every sink goes with its monitor source, and nothing puts a stand-in sink back.
+    for (const char* module : {"module-always-sink", "module-remap-source", "module-null-sink"})
+        ASSERT_TRUE(testsupport::runTool("pactl", {"unload-module", module})) << module;
     platform::PulseMicrophoneAccess access;
     EXPECT_EQ(access.authorizationStatus(), Status::restricted);
 
@@ -125,8 +122,8 @@ TEST(PulseMicrophoneAccess, IsRestrictedOnAServerWithoutSources)
 
 TEST(PulseMicrophoneAccess, IsDeniedWhenTheServerRefusesThisClient)
 {
-    BareSoundServer server(false);
-    ServerAddress address(server.socket());
+    RefusingListener listener;
+    ServerAddress address(listener.address());
     platform::PulseMicrophoneAccess access;
     EXPECT_EQ(access.authorizationStatus(), Status::denied);
 

@@ -266,6 +266,6 @@ TEST_P(WelcomePictures, DrawsEveryPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(, WelcomePictures, testing::Bool(),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+    [](const testing::TestParamInfo<bool>& appearance) { return appearance.param ? "Dark" : "Light"; });
 
 } // namespace
