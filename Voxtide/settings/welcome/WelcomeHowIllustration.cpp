@@ -11,7 +11,7 @@
 WelcomeHowIllustration::WelcomeHowIllustration(WelcomeView& view, QWidget* parent)
     : QWidget(parent)
     , view_(view)
-    , keycap_(new WelcomeLegendKeycap(view.triggerKeyLegend(), false, keycapWidth, keycapHeight))
+    , keycap_(new WelcomeLegendKeycap(view.triggerKeyLegend(), false))
     , modeControl_(new VoxtideSegmentedControl(
           {{triggermode::rawValue(TriggerMode::hold), QStringLiteral("Hold")},
               {triggermode::rawValue(TriggerMode::toggle), QStringLiteral("Toggle")}},

@@ -14,8 +14,6 @@ class WelcomeHowIllustration : public QWidget {
 public:
     static constexpr int spacing = 24;
     static constexpr int controlSpacing = 12;
-    static constexpr int keycapWidth = 96;
-    static constexpr int keycapHeight = 72;
 
     explicit WelcomeHowIllustration(WelcomeView& view, QWidget* parent = nullptr);
 

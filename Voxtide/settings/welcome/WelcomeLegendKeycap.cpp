@@ -4,15 +4,15 @@
 
 #include <QVBoxLayout>
 
-WelcomeLegendKeycap::WelcomeLegendKeycap(const QString& legend, bool isLive, int width, int height, QWidget* parent)
+WelcomeLegendKeycap::WelcomeLegendKeycap(const QString& legend, bool isLive, QWidget* parent)
     : QWidget(parent)
     , legend_(legend)
-    , keycap_(new VoxtideKeycap(legend, isLive, width, height))
+    , keycap_(new VoxtideKeycap(legend, isLive, keycapWidth, keycapHeight))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(keycap_);
-    setFixedSize(width, height);
+    setFixedSize(keycapWidth, keycapHeight);
 }
 
 void WelcomeLegendKeycap::setLegend(const QString& legend)
@@ -21,7 +21,7 @@ void WelcomeLegendKeycap::setLegend(const QString& legend)
         return;
     legend_ = legend;
     // The toolkit's keycap takes its legend once: a new legend is a new keycap.
-    auto* replacement = new VoxtideKeycap(legend, keycap_->isLive(), width(), height());
+    auto* replacement = new VoxtideKeycap(legend, keycap_->isLive(), keycapWidth, keycapHeight);
     delete layout()->replaceWidget(keycap_, replacement);
     delete keycap_;
     keycap_ = replacement;

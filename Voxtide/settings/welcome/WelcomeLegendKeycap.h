@@ -5,11 +5,14 @@
 
 class VoxtideKeycap;
 
-// A keycap whose legend can change: the trigger key as the welcome pages show it.
+// The trigger key as the welcome pages show it: a large keycap whose legend can change.
 class WelcomeLegendKeycap : public QWidget {
     Q_OBJECT
 public:
-    WelcomeLegendKeycap(const QString& legend, bool isLive, int width, int height, QWidget* parent = nullptr);
+    static constexpr int keycapWidth = 96;
+    static constexpr int keycapHeight = 72;
+
+    WelcomeLegendKeycap(const QString& legend, bool isLive, QWidget* parent = nullptr);
 
     QString legend() const { return legend_; }
     void setLegend(const QString& legend);

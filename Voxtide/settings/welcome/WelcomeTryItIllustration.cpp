@@ -15,8 +15,7 @@ WelcomeTryItIllustration::WelcomeTryItIllustration(WelcomeView& view, QWidget* p
     : QWidget(parent)
     , view_(view)
     , editor_(new QPlainTextEdit)
-    , keycap_(new WelcomeLegendKeycap(view.triggerKeyLegend(), DictationActivity::shared().isRecording(), keycapWidth,
-          keycapHeight))
+    , keycap_(new WelcomeLegendKeycap(view.triggerKeyLegend(), DictationActivity::shared().isRecording()))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -16,8 +16,6 @@ public:
     static constexpr int fieldPadding = 12;
     static constexpr int fieldMinimumHeight = 62;
     static constexpr qreal fieldRadius = 8;
-    static constexpr int keycapWidth = 96;
-    static constexpr int keycapHeight = 72;
 
     explicit WelcomeTryItIllustration(WelcomeView& view, QWidget* parent = nullptr);
 
