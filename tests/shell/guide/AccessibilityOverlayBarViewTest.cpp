@@ -31,7 +31,7 @@ protected:
         testsupport::runEventLoopUntil([&] { return guide.panel()->windowOpacity() >= 1; }, 5s);
     }
 
-    AccessibilityOverlayBarView& bar() { return *static_cast<AccessibilityOverlayBarView*>(guide.panel()->contentView()); }
+    AccessibilityOverlayBarView& bar() { return *guide.panel()->findChild<AccessibilityOverlayBarView*>(); }
     DraggableAppIcon& icon() { return *bar().icon(); }
     void grant()
     {

@@ -71,7 +71,7 @@ protected:
         probe.waitForFinished();
     }
 
-    AccessibilityOverlayBarView& bar() { return *static_cast<AccessibilityOverlayBarView*>(guide.panel()->contentView()); }
+    AccessibilityOverlayBarView& bar() { return *guide.panel()->findChild<AccessibilityOverlayBarView*>(); }
     static QPoint centreOf(const QWidget& widget) { return widget.mapToGlobal(widget.rect().center()); }
 
     platform::FakePlatform& platform = platform::FakePlatform::install();
@@ -103,6 +103,21 @@ TEST_F(GuideOnXServer, TheIconDragsTheProgramForCopying)
     EXPECT_EQ(target.droppedUrls, QList { AccessibilityOverlayBarView::draggedLocation() });
     EXPECT_EQ(target.offeredActions, Qt::CopyAction);
     EXPECT_EQ(bar().icon()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(input.inputFocus(), focusedWindow);
+}
+
+TEST_F(GuideOnXServer, DraggingTheBackgroundMovesThePanel)
+{
+    const QPoint start = guide.panel()->geometry().topLeft();
+    // Between the text and the arrow: the bar's own background.
+    const QPoint grip = guide.panel()->mapToGlobal(QPoint(300, AccessibilityOverlayController::panelHeight / 2));
+    input.movePointer(grip);
+    input.pressButton();
+    input.movePointer(grip + QPoint(15, -10));
+    input.movePointer(grip + QPoint(30, -20));
+    input.releaseButton();
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return guide.panel()->geometry().topLeft() == start + QPoint(30, -20); }, 10s))
+        << "at " << guide.panel()->geometry().x() << "," << guide.panel()->geometry().y();
     EXPECT_EQ(input.inputFocus(), focusedWindow);
 }
 
