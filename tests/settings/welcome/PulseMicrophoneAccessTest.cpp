@@ -53,15 +53,15 @@ private:
     std::optional<QString> module;
 };
 
-// Points this process's sound clients at another server while it lives.
+// Points this process's sound clients at another address of the server, with a cookie, while it
+// lives. Without a cookie file, the client makes one of its own, which the server does not know.
 class ServerAddress {
 public:
-    explicit ServerAddress(const QString& address)
+    explicit ServerAddress(const QString& address, const QString& cookie = {})
         : previous(qgetenv("PULSE_SERVER"))
     {
         qputenv("PULSE_SERVER", address.toUtf8());
-        // A cookie of our own: the refusing server's is a different one.
-        qputenv("PULSE_COOKIE", cookieFolder.filePath("cookie").toUtf8());
+        qputenv("PULSE_COOKIE", (cookie.isEmpty() ? cookieFolder.filePath("cookie") : cookie).toUtf8());
     }
     ~ServerAddress()
     {
@@ -123,6 +123,11 @@ TEST(PulseMicrophoneAccess, IsRestrictedOnAServerWithoutSources)
 TEST(PulseMicrophoneAccess, IsDeniedWhenTheServerRefusesThisClient)
 {
     RefusingListener listener;
+    {
+        // The same door admits a client that holds the server's cookie.
+        ServerAddress address(listener.address(), qEnvironmentVariable("VOXTIDE_SESSION_DIR") + "/.config/pulse/cookie");
+        ASSERT_EQ(platform::PulseMicrophoneAccess().authorizationStatus(), Status::authorized);
+    }
     ServerAddress address(listener.address());
     platform::PulseMicrophoneAccess access;
     EXPECT_EQ(access.authorizationStatus(), Status::denied);
