@@ -14,6 +14,7 @@ class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
 class FakeKeyEventPoster;
+class FakeMicrophoneAccess;
 class FakeToolRunner;
 class FakeUrlOpener;
 
@@ -36,6 +37,7 @@ public:
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakePrimarySelection& primarySelection() { return *primarySelection_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
+    FakeMicrophoneAccess& microphoneAccess() { return *microphoneAccess_; }
     FakeToolRunner& toolRunner() { return *toolRunner_; }
     FakeUrlOpener& urlOpener() { return *urlOpener_; }
 
@@ -52,6 +54,7 @@ private:
     FakePasteboard* pasteboard_ = nullptr;
     FakePrimarySelection* primarySelection_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
+    FakeMicrophoneAccess* microphoneAccess_ = nullptr;
     FakeToolRunner* toolRunner_ = nullptr;
     FakeUrlOpener* urlOpener_ = nullptr;
 };
