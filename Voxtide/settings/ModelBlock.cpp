@@ -1,0 +1,117 @@
+#include "Voxtide/settings/ModelBlock.h"
+
+#include "Voxtide/models/ModelManager.h"
+#include "Voxtide/platform/DesktopAppearance.h"
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/UserDefaults.h"
+#include "Voxtide/settings/ByteCountFormatter.h"
+#include "Voxtide/settings/ModelStatusPanel.h"
+#include "Voxtide/toolkit/VoxtideMenuButton.h"
+#include "Voxtide/toolkit/VoxtideRow.h"
+
+#include <QEvent>
+#include <algorithm>
+
+namespace {
+
+QList<VoxtideMenuOption> menuOptions(const std::vector<WhisperModelInfo>& models)
+{
+    QList<VoxtideMenuOption> options;
+    for (const WhisperModelInfo& model : models) {
+        const auto bytes = model.diskSize();
+        const QString menuLabel = model.isBundled() || !bytes
+            ? model.displayName + QStringLiteral(" (") + model.estimatedSize + QStringLiteral(")")
+            : model.displayName + QStringLiteral(" (") + ByteCountFormatter::string(*bytes) + QStringLiteral(" · Downloaded)");
+        options.append({model.name, model.displayName, menuLabel});
+    }
+    return options;
+}
+
+} // namespace
+
+ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , manager_(manager)
+    , menu_(new VoxtideMenuButton(menuOptions(manager.models()), selectedModelName(), false))
+    , row_(new VoxtideRow(QStringLiteral("Whisper model"), QStringLiteral("Runs on this computer."), menu_, this))
+    , panel_(new ModelStatusPanel(manager, this))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(menu_, &VoxtideMenuButton::activated, this, [this](const QVariant& value) { selectModel(value.toString()); });
+    connect(panel_, &ModelStatusPanel::deleteRequested, this, &ModelBlock::deleteRequested);
+    for (const auto signal : {&ModelManager::downloadStateChanged, &ModelManager::downloadProgressChanged,
+             &ModelManager::downloadErrorsChanged, &ModelManager::changed})
+        connect(&manager_, signal, this, &ModelBlock::refresh);
+    connect(&platform::UserDefaults::standard(), &platform::UserDefaults::changed, this, [this](const QString& key) {
+        if (key == selectedModelNameKey)
+            refresh();
+    });
+    connect(&platform::Service<platform::DesktopAppearance>::get(), &platform::DesktopAppearance::changed, panel_,
+        &ModelStatusPanel::rebuild);
+    refresh();
+}
+
+QString ModelBlock::selectedModelName() const
+{
+    return platform::UserDefaults::standard().string(selectedModelNameKey).value_or(WhisperModelInfo::bundledModelName);
+}
+
+const WhisperModelInfo& ModelBlock::selectedModel() const
+{
+    const QString name = selectedModelName();
+    const auto& models = manager_.models();
+    const auto found = std::ranges::find(models, name, &WhisperModelInfo::name);
+    return found != models.end() ? *found : models.front();
+}
+
+void ModelBlock::selectModel(const QString& name)
+{
+    platform::UserDefaults::standard().set(selectedModelNameKey, name);
+    manager_.selectModel(name);
+}
+
+void ModelBlock::refresh()
+{
+    // Sizes on disk are read afresh every time: files may come and go by other means.
+    menu_->setOptions(menuOptions(manager_.models()));
+    menu_->setSelection(selectedModelName());
+    panel_->showStatus(selectedModel());
+}
+
+QSize ModelBlock::sizeHint() const
+{
+    const QSize row = row_->sizeHint();
+    const QSize panel = panel_->sizeHint();
+    return {std::max(row.width(), panel.width() + 2 * panelSideInset),
+        row.height() - panelRaise + panel.height() + panelBottomInset};
+}
+
+QSize ModelBlock::minimumSizeHint() const
+{
+    const QSize row = row_->minimumSizeHint();
+    const QSize panel = panel_->minimumSizeHint();
+    return {std::max(row.width(), panel.width() + 2 * panelSideInset),
+        row.height() - panelRaise + panel.height() + panelBottomInset};
+}
+
+bool ModelBlock::event(QEvent* event)
+{
+    // The row or the panel asks for another size (a new status line, say).
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeChildren();
+    }
+    return QWidget::event(event);
+}
+
+void ModelBlock::resizeEvent(QResizeEvent*)
+{
+    placeChildren();
+}
+
+void ModelBlock::placeChildren()
+{
+    const int rowHeight = row_->sizeHint().height();
+    row_->setGeometry(0, 0, width(), rowHeight);
+    panel_->setGeometry(panelSideInset, rowHeight - panelRaise, width() - 2 * panelSideInset, panel_->sizeHint().height());
+}
