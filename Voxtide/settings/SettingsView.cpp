@@ -117,7 +117,7 @@ SettingsView::SettingsView(ModelManager& modelManager, PermissionsManager& permi
             refreshAccessibility();
     });
     connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == accessibilityGrantedNotification)
+        if (name == AccessibilityOverlayController::accessibilityGranted)
             refreshAccessibility();
     });
     updateAccessibilityLook();

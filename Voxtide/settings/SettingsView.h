@@ -27,7 +27,6 @@ public:
     static constexpr int viewWidth = 480;
     static constexpr int inset = 24;
     static constexpr int cardSpacing = 24;
-    static constexpr auto accessibilityGrantedNotification = "VoxtideAccessibilityGranted";
     static constexpr auto onlyInTextInputKey = "onlyInTextInput";
     static constexpr auto playAudioFeedbackKey = "playAudioFeedback";
     static constexpr auto filterNoiseKey = "filterNoiseAndHallucinations";

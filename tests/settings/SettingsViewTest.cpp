@@ -1,6 +1,8 @@
 #include "Voxtide/platform/fake/FakeToolRunner.h"
 #include "Voxtide/platform/fake/FakeUrlOpener.h"
 #include "Voxtide/settings/AccessibilityControl.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayController.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayPanel.h"
 #include "Voxtide/toolkit/VoxtideGroupCard.h"
 #include "Voxtide/toolkit/VoxtideRow.h"
 #include "Voxtide/toolkit/VoxtideSegmentedControl.h"
@@ -197,12 +199,16 @@ TEST_F(SettingsViewTest, OpeningTheSettingsShowsTheGuideAndAGrantShowsWithoutReo
     ASSERT_EQ(view->accessibilityControl()->look(), AccessibilityControl::Look::notGranted);
     const qsizetype before = platform.urlOpener().opened.size();
     click(view->accessibilityControl()->openButton());
-    EXPECT_GT(platform.urlOpener().opened.size(), before) << "the guide opens the Accessibility settings";
+    ASSERT_EQ(platform.urlOpener().opened.size(), before + 1);
+    EXPECT_EQ(platform.urlOpener().opened.last(), QUrl(AccessibilityOverlayController::settingsPane));
+    AccessibilityOverlayController& guide = AccessibilityOverlayController::shared();
+    EXPECT_TRUE(guide.panel() != nullptr && guide.panel()->isVisible()) << "the guide is shown";
     EXPECT_EQ(view->accessibilityControl()->look(), AccessibilityControl::Look::notGranted);
 
     platform.accessibilityTrust().trusted = true;
-    NotificationCenter::defaultCenter().post("VoxtideAccessibilityGranted");
+    NotificationCenter::defaultCenter().post(AccessibilityOverlayController::accessibilityGranted);
     EXPECT_EQ(view->accessibilityControl()->look(), AccessibilityControl::Look::granted);
+    guide.dismiss();
 }
 
 TEST_F(SettingsViewTest, ComingBackToTheProgramRefreshesTheRow)
