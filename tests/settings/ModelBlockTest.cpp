@@ -159,10 +159,11 @@ TEST_F(ModelBlockTest, DeletingAsksFirstAndCancelKeepsTheFiles)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), "Delete Base Model?");
     EXPECT_EQ(alert->informativeText(), "This will delete the downloaded model files and free 150 MB of disk space.");
-    QStringList choices;
-    for (const QAbstractButton* choice : alert->buttons())
-        choices.append(choice->text());
-    EXPECT_EQ(choices, QStringList({"Delete", "Cancel"}));
+    QMap<QString, QMessageBox::ButtonRole> choices;
+    for (QAbstractButton* choice : alert->buttons())
+        choices.insert(choice->text(), alert->buttonRole(choice));
+    EXPECT_EQ(choices, (QMap<QString, QMessageBox::ButtonRole>{{"Delete", QMessageBox::DestructiveRole},
+                           {"Cancel", QMessageBox::RejectRole}}));
     EXPECT_EQ(alert->defaultButton()->text(), "Cancel");
 
     answerAlert("Cancel");

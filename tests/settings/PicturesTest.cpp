@@ -57,8 +57,8 @@ TEST_F(PicturesTest, TheWindowInBothAppearancesAndEveryModelStatus)
         for (const bool isDark : {false, true}) {
             platform.appearance().setDark(isDark);
             store().set("selectedModelName", picture.selectedModel);
-            open();
             picture.arrange(*this);
+            open();
             ASSERT_TRUE(testsupport::runEventLoopUntil([&] {
                 return panel().status() == models.displayStatus(model(picture.selectedModel));
             })) << picture.name.toStdString();

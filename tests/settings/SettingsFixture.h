@@ -89,9 +89,10 @@ struct SettingsTest : testing::Test {
         return nullptr;
     }
 
-    // The visible texts of the panel's line, in order.
+    // The visible texts of the panel's line, in order, once a new line has been shown.
     QStringList panelTexts() const
     {
+        QCoreApplication::processEvents();
         QStringList texts;
         for (const QWidget* child : panel().findChildren<QWidget*>()) {
             if (!child->isVisibleTo(&panel()))
@@ -110,6 +111,8 @@ struct SettingsTest : testing::Test {
     {
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->titleRect().center());
+        // A line built by the click shows on the next turn of the loop.
+        QCoreApplication::processEvents();
     }
 
     // Opens menu and chooses the item at index.

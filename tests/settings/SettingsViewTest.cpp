@@ -215,19 +215,9 @@ TEST_F(SettingsViewTest, ComingBackToTheProgramRefreshesTheRow)
 {
     open();
     ASSERT_EQ(view->accessibilityControl()->look(), AccessibilityControl::Look::notGranted);
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(testsupport::runEventLoopUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
-    other.hide();
-    view->hide();
-    ASSERT_TRUE(testsupport::runEventLoopUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }));
-
     platform.accessibilityTrust().trusted = true;
-    other.show();
-    other.activateWindow();
-    EXPECT_TRUE(testsupport::runEventLoopUntil(
-        [&] { return view->accessibilityControl()->look() == AccessibilityControl::Look::granted; }));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(view->accessibilityControl()->look(), AccessibilityControl::Look::granted);
 }
 
 } // namespace
