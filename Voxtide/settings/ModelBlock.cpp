@@ -14,11 +14,12 @@
 
 namespace {
 
-QList<VoxtideMenuOption> menuOptions(const std::vector<WhisperModelInfo>& models)
+QList<VoxtideMenuOption> menuOptions(const std::vector<WhisperModelInfo>& models,
+    const QMap<QString, std::optional<std::int64_t>>& diskSizes)
 {
     QList<VoxtideMenuOption> options;
     for (const WhisperModelInfo& model : models) {
-        const auto bytes = model.diskSize();
+        const auto bytes = diskSizes.value(model.name);
         const QString menuLabel = model.isBundled() || !bytes
             ? model.displayName + QStringLiteral(" (") + model.estimatedSize + QStringLiteral(")")
             : model.displayName + QStringLiteral(" (") + ByteCountFormatter::string(*bytes) + QStringLiteral(" · Downloaded)");
@@ -32,7 +33,7 @@ QList<VoxtideMenuOption> menuOptions(const std::vector<WhisperModelInfo>& models
 ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
     : QWidget(parent)
     , manager_(manager)
-    , menu_(new VoxtideMenuButton(menuOptions(manager.models()), selectedModelName(), false))
+    , menu_(new VoxtideMenuButton(menuOptions(manager.models(), {}), selectedModelName(), false))
     , row_(new VoxtideRow(QStringLiteral("Whisper model"), QStringLiteral("Runs on this computer."), menu_, this))
     , panel_(new ModelStatusPanel(manager, this))
 {
@@ -42,6 +43,10 @@ ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
     for (const auto signal : {&ModelManager::downloadStateChanged, &ModelManager::downloadProgressChanged,
              &ModelManager::downloadErrorsChanged, &ModelManager::changed})
         connect(&manager_, signal, this, &ModelBlock::refresh);
+    // Files come or go when a download starts, ends or fails and when a model is deleted; progress
+    // alone changes no size.
+    for (const auto signal : {&ModelManager::downloadStateChanged, &ModelManager::downloadErrorsChanged, &ModelManager::changed})
+        connect(&manager_, signal, this, &ModelBlock::measureSizes);
     connect(&platform::UserDefaults::standard(), &platform::UserDefaults::changed, this, [this](const QString& key) {
         if (key == selectedModelNameKey)
             refresh();
@@ -49,6 +54,7 @@ ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
     connect(&platform::Service<platform::DesktopAppearance>::get(), &platform::DesktopAppearance::changed, panel_,
         &ModelStatusPanel::rebuild);
     refresh();
+    measureSizes();
 }
 
 QString ModelBlock::selectedModelName() const
@@ -70,12 +76,31 @@ void ModelBlock::selectModel(const QString& name)
     manager_.selectModel(name);
 }
 
+void ModelBlock::measureSizes()
+{
+    const quint64 round = ++measureRound_;
+    for (const WhisperModelInfo& model : manager_.models()) {
+        manager_.measureDiskSize(model).then(this, [this, round, name = model.name](std::optional<std::int64_t> size) {
+            if (round != measureRound_ || (diskSizes_.contains(name) && diskSizes_.value(name) == size))
+                return;
+            diskSizes_.insert(name, size);
+            refresh();
+        });
+    }
+}
+
+QString ModelBlock::sizeText(const WhisperModelInfo& model) const
+{
+    return ModelStatusPanel::sizeText(model, diskSizes_.value(model.name));
+}
+
 void ModelBlock::refresh()
 {
-    // Sizes on disk are read afresh every time: files may come and go by other means.
-    menu_->setOptions(menuOptions(manager_.models()));
+    menu_->setOptions(menuOptions(manager_.models(), diskSizes_));
     menu_->setSelection(selectedModelName());
-    panel_->showStatus(selectedModel());
+    const WhisperModelInfo& model = selectedModel();
+    panel_->showStatus(model, diskSizes_.value(model.name));
+    placeChildren();
 }
 
 QSize ModelBlock::sizeHint() const

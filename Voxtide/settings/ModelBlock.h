@@ -2,7 +2,10 @@
 
 #include "Voxtide/models/WhisperModelInfo.h"
 
+#include <QMap>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 class ModelManager;
 class ModelStatusPanel;
@@ -11,7 +14,8 @@ class VoxtideRow;
 
 // The end of the Audio card: the "Whisper model" row with the menu of the catalogue, and under it
 // the status line of the selected model. It follows the model manager's published tables and the
-// stored selection live: every change of either renders it again. GUI thread only.
+// stored selection live: every change of either renders it again. Sizes on disk are measured on
+// the manager's worker and shown once known; until then a model shows its estimate. GUI thread only.
 class ModelBlock : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +37,8 @@ public:
 
     // Reads the manager and the store again and shows what they hold now.
     void refresh();
+    // The size text of model as last measured: its size on disk, else its estimate.
+    QString sizeText(const WhisperModelInfo& model) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -46,10 +52,15 @@ protected:
 
 private:
     void selectModel(const QString& name);
+    // Measures every model's size on disk again; each result that differs renders the block again.
+    void measureSizes();
     void placeChildren();
 
     ModelManager& manager_;
     VoxtideMenuButton* menu_;
     VoxtideRow* row_;
     ModelStatusPanel* panel_;
+    QMap<QString, std::optional<std::int64_t>> diskSizes_; // by model name, as last measured
+    // Results of an earlier round of measurements that arrive late are dropped.
+    quint64 measureRound_ = 0;
 };

@@ -46,10 +46,9 @@ ModelStatusPanel::ModelStatusPanel(ModelManager& manager, QWidget* parent)
     line_->setSpacing(spacing);
 }
 
-QString ModelStatusPanel::sizeText(const WhisperModelInfo& model)
+QString ModelStatusPanel::sizeText(const WhisperModelInfo& model, std::optional<std::int64_t> diskSize)
 {
-    const auto bytes = model.diskSize();
-    return bytes ? ByteCountFormatter::string(*bytes) : model.estimatedSize;
+    return diskSize ? ByteCountFormatter::string(*diskSize) : model.estimatedSize;
 }
 
 QString ModelStatusPanel::percentText(double progress)
@@ -57,12 +56,13 @@ QString ModelStatusPanel::percentText(double progress)
     return QString::number(static_cast<long long>(std::trunc(progress * 100))) + QStringLiteral("%");
 }
 
-void ModelStatusPanel::showStatus(const WhisperModelInfo& model)
+void ModelStatusPanel::showStatus(const WhisperModelInfo& model, std::optional<std::int64_t> diskSize)
 {
     const ModelDisplayStatus status = manager_.displayStatus(model);
-    const bool sameModel = model_ && *model_ == model;
+    const bool sameModel = model_ && *model_ == model && diskSize_ == diskSize;
     if (sameModel && status_ && *status_ == status)
         return;
+    diskSize_ = diskSize;
     const bool movedOn = sameModel && status_ && status_->kind() == ModelDisplayStatus::Case::downloading
         && status.kind() == ModelDisplayStatus::Case::downloading;
     model_ = model;
@@ -92,6 +92,11 @@ void ModelStatusPanel::rebuild()
         buildNeedsDownload();
         break;
     }
+    // Shown now rather than on the next turn of the loop, so the new line counts towards the
+    // panel's size at once.
+    for (int index = 0; index < line_->count(); ++index)
+        if (QWidget* widget = line_->itemAt(index)->widget())
+            widget->show();
     updateGeometry();
 }
 
@@ -186,7 +191,7 @@ void ModelStatusPanel::buildReady()
     const WhisperModelInfo& model = *model_;
     const QString text = model.isBundled()
         ? QStringLiteral("Ready · Included with app (") + model.estimatedSize + QStringLiteral(")")
-        : QStringLiteral("Ready · ") + sizeText(model) + QStringLiteral(" on disk");
+        : QStringLiteral("Ready · ") + sizeText(model, diskSize_) + QStringLiteral(" on disk");
     line_->addWidget(new SymbolLabel(text, {.symbol = Symbol::checkmarkCircle,
         .symbolFont = VoxtideTheme::systemFont(lineSymbolPoints), .symbolColor = VoxtideTheme::inkSecondary,
         .font = VoxtideTheme::detailFont(), .textColor = VoxtideTheme::inkSecondary, .spacing = symbolTextSpacing}), 1);

@@ -4,6 +4,7 @@
 #include "Voxtide/models/WhisperModelInfo.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 
 class ModelManager;
@@ -26,17 +27,18 @@ public:
 
     ModelStatusPanel(ModelManager& manager, QWidget* parent = nullptr);
 
-    // Shows model's line as the manager has it now. A download that only moved on updates the line
-    // in place; any other change builds it anew.
-    void showStatus(const WhisperModelInfo& model);
+    // Shows model's line as the manager has it now, with the model's measured size on disk (none
+    // while unknown or not fully there). A download that only moved on updates the line in place;
+    // any other change builds it anew.
+    void showStatus(const WhisperModelInfo& model, std::optional<std::int64_t> diskSize);
     // Builds the line anew (the appearance changed, say).
     void rebuild();
 
     const std::optional<WhisperModelInfo>& model() const { return model_; }
     const std::optional<ModelDisplayStatus>& status() const { return status_; }
 
-    // The model's size on disk when it is fully there, else its estimate.
-    static QString sizeText(const WhisperModelInfo& model);
+    // The size on disk when there is one, else the model's estimate.
+    static QString sizeText(const WhisperModelInfo& model, std::optional<std::int64_t> diskSize);
     // The whole percent of a progress fraction, truncated: 0.999 gives "99%".
     static QString percentText(double progress);
 
@@ -57,6 +59,7 @@ private:
     QHBoxLayout* line_;
     std::optional<WhisperModelInfo> model_;
     std::optional<ModelDisplayStatus> status_;
+    std::optional<std::int64_t> diskSize_;
     // The parts of the downloading line that change in place.
     QLabel* detail_ = nullptr;
     QLabel* percent_ = nullptr;

@@ -4,7 +4,6 @@
 #include "Voxtide/platform/UserDefaults.h"
 #include "Voxtide/settings/AccessibilityControl.h"
 #include "Voxtide/settings/ModelBlock.h"
-#include "Voxtide/settings/ModelStatusPanel.h"
 #include "Voxtide/shell/NotificationCenter.h"
 #include "Voxtide/shell/PermissionsManager.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayController.h"
@@ -205,7 +204,7 @@ void SettingsView::askToDelete(const WhisperModelInfo& model)
     const QString title = QStringLiteral("Delete ") + model.displayName + QStringLiteral(" Model?");
     auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     alert->setInformativeText(QStringLiteral("This will delete the downloaded model files and free ")
-        + ModelStatusPanel::sizeText(model) + QStringLiteral(" of disk space."));
+        + modelBlock_->sizeText(model) + QStringLiteral(" of disk space."));
     QPushButton* remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     QPushButton* cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     // Nothing is lost to a stray Return or Escape.

@@ -18,7 +18,7 @@ constexpr qint64 modelBytes = 4 << 20;
 // A model file that takes a few seconds to arrive, so the test can watch and act meanwhile.
 HttpResponse slowModel()
 {
-    return HttpResponse{.body = QByteArray(modelBytes, 'm'), .pieceDelay = 20ms, .pieceSize = 64 << 10};
+    return HttpResponse{.body = SettingsTest::modelBody(modelBytes), .pieceDelay = 20ms, .pieceSize = 64 << 10};
 }
 
 struct ModelBlockTest : SettingsTest {
@@ -63,7 +63,8 @@ TEST_F(ModelBlockTest, PickingAModelNotOnDiskDownloadsItWithProgressUntilReady)
     EXPECT_NE(button(panel(), "Cancel download"), nullptr);
 
     ASSERT_TRUE(waitForPanel(Case::ready));
-    EXPECT_EQ(panelTexts(), QStringList({"Ready · 4.2 MB on disk", "Delete"}));
+    EXPECT_TRUE(runEventLoopUntil([&] { return panelTexts() == QStringList({"Ready · 4.2 MB on disk", "Delete"}); }))
+        << panelTexts().join(" | ").toStdString();
     EXPECT_EQ(modelMenu().menuTitles().at(1), "Base (4.2 MB · Downloaded)");
 }
 
@@ -103,7 +104,7 @@ TEST_F(ModelBlockTest, AFailureShowsItsTextWithRetryAndRetryDownloadsAgain)
     ASSERT_TRUE(waitForPanel(Case::error));
     EXPECT_EQ(panelTexts(), QStringList({"Server error: HTTP 404", "Retry"}));
 
-    server.serve("/ggml-small.bin", HttpResponse{.body = QByteArray(1000, 's')});
+    server.serve("/ggml-small.bin", HttpResponse{.body = modelBody(1000)});
     SettingsButton* retry = button(panel(), "Retry");
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton, {}, QPoint(1, retry->height() / 2));
@@ -149,7 +150,8 @@ TEST_F(ModelBlockTest, DeletingAsksFirstAndCancelKeepsTheFiles)
     std::filesystem::resize_file(modelFile("ggml-base"), 150'000'000);
     store().set("selectedModelName", "base");
     open();
-    EXPECT_EQ(panelTexts(), QStringList({"Ready · 150 MB on disk", "Delete"}));
+    ASSERT_TRUE(runEventLoopUntil([&] { return panelTexts() == QStringList({"Ready · 150 MB on disk", "Delete"}); }))
+        << panelTexts().join(" | ").toStdString();
     EXPECT_EQ(modelMenu().menuTitles().at(1), "Base (150 MB · Downloaded)");
 
     click(button(panel(), "Delete"));
@@ -176,7 +178,7 @@ TEST_F(ModelBlockTest, DeletingAsksFirstAndCancelKeepsTheFiles)
     EXPECT_FALSE(view->showingDeleteAlert());
     EXPECT_FALSE(std::filesystem::exists(modelFile("ggml-base")));
     EXPECT_TRUE(runEventLoopUntil([&] { return panelTexts() == QStringList({"Requires ~190 MB disk space", "Download"}); }));
-    EXPECT_EQ(modelMenu().menuTitles().at(1), "Base (~190 MB)");
+    EXPECT_TRUE(runEventLoopUntil([&] { return modelMenu().menuTitles().at(1) == "Base (~190 MB)"; }));
     EXPECT_EQ(store().string("selectedModelName"), "base") << "deleting does not change the selection";
 }
 

@@ -60,7 +60,9 @@ TEST_F(PicturesTest, TheWindowInBothAppearancesAndEveryModelStatus)
             picture.arrange(*this);
             open();
             ASSERT_TRUE(testsupport::runEventLoopUntil([&] {
-                return panel().status() == models.displayStatus(model(picture.selectedModel));
+                const WhisperModelInfo& shown = model(picture.selectedModel);
+                return panel().status() == models.displayStatus(shown)
+                    && view->modelBlock()->sizeText(shown) == ModelStatusPanel::sizeText(shown, shown.diskSize());
             })) << picture.name.toStdString();
             view->adjustSize();
             QCoreApplication::processEvents();

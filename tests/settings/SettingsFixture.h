@@ -50,6 +50,9 @@ struct SettingsTest : testing::Test {
             [this](const QString& name) { notifications.append(name); });
     }
 
+    // Bytes that pass for a model file: whisper.cpp's magic number, then filler.
+    static QByteArray modelBody(qsizetype size) { return QByteArray(size, 'm').replace(0, 4, "lmgg"); }
+
     static platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
 
     void setAccessibility(bool trusted, bool previouslyGranted = false)
@@ -110,7 +113,9 @@ struct SettingsTest : testing::Test {
     static void click(SettingsButton* target)
     {
         ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->titleRect().center());
+        // On the title, which always takes the click; a button without one, on its middle.
+        const QRect title = target->titleRect();
+        QTest::mouseClick(target, Qt::LeftButton, {}, title.isEmpty() ? target->rect().center() : title.center());
         // A line built by the click shows on the next turn of the loop.
         QCoreApplication::processEvents();
     }
