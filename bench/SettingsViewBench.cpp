@@ -22,6 +22,7 @@ namespace {
 constexpr int publishIntervalMs = 100;
 constexpr int heartbeatIntervalMs = 1;
 constexpr double progressStep = 0.001;
+constexpr double publishedStep = 0.01;
 
 struct World {
     platform::FakePlatform& platform = platform::FakePlatform::install();
@@ -30,6 +31,23 @@ struct World {
     PermissionsManager permissions;
 
     World() { platform::UserDefaults::standard().set("selectedModelName", "base"); }
+};
+
+// The world with the settings window open on it.
+struct OpenWindow {
+    World world;
+    SettingsView view{world.models, world.permissions};
+
+    OpenWindow()
+    {
+        view.adjustSize();
+        view.show();
+    }
+
+    void publish(double progress)
+    {
+        world.models.updateDownloadState("ggml-base", ModelManager::downloadingModelStatus, progress, false);
+    }
 };
 
 void paintOnce(QWidget& view)
@@ -53,16 +71,13 @@ BENCHMARK(OpenSettingsWindow)->Unit(benchmark::kMillisecond);
 
 void RerenderForPublishedProgress(benchmark::State& state)
 {
-    World world;
-    SettingsView view(world.models, world.permissions);
-    view.adjustSize();
-    view.show();
+    OpenWindow window;
     double progress = 0;
-    world.models.updateDownloadState("ggml-base", ModelManager::downloadingModelStatus, progress, false);
+    window.publish(progress);
     for (auto _ : state) {
         progress = progress >= 1 ? 0 : progress + progressStep;
-        world.models.updateDownloadState("ggml-base", ModelManager::downloadingModelStatus, progress, false);
-        view.repaint();
+        window.publish(progress);
+        window.view.repaint();
     }
 }
 BENCHMARK(RerenderForPublishedProgress)->Unit(benchmark::kMicrosecond);
@@ -71,15 +86,12 @@ BENCHMARK(RerenderForPublishedProgress)->Unit(benchmark::kMicrosecond);
 // the GUI thread's loop, which a 1 ms heartbeat timer measures.
 void LongestStallWhilePublishing(benchmark::State& state)
 {
-    World world;
-    SettingsView view(world.models, world.permissions);
-    view.adjustSize();
-    view.show();
+    OpenWindow window;
     double progress = 0;
     QTimer publisher;
     QObject::connect(&publisher, &QTimer::timeout, [&] {
-        progress = std::min(1.0, progress + 0.01);
-        world.models.updateDownloadState("ggml-base", ModelManager::downloadingModelStatus, progress, false);
+        progress = std::min(1.0, progress + publishedStep);
+        window.publish(progress);
     });
     qint64 longestNs = 0;
     QElapsedTimer sinceBeat;
