@@ -82,16 +82,20 @@ void RerenderForPublishedProgress(benchmark::State& state)
 }
 BENCHMARK(RerenderForPublishedProgress)->Unit(benchmark::kMicrosecond);
 
-// Wall time of each iteration is the window; the counter is the longest gap between two turns of
-// the GUI thread's loop, which a 1 ms heartbeat timer measures.
+// Wall time of each iteration is the window; longest_stall_ms is the longest gap between two turns
+// of the GUI thread's loop, which a 1 ms heartbeat timer measures.
 void LongestStallWhilePublishing(benchmark::State& state)
 {
     OpenWindow window;
     double progress = 0;
+    qint64 longestPublishNs = 0;
     QTimer publisher;
     QObject::connect(&publisher, &QTimer::timeout, [&] {
         progress = std::min(1.0, progress + publishedStep);
+        QElapsedTimer publishing;
+        publishing.start();
         window.publish(progress);
+        longestPublishNs = std::max(longestPublishNs, publishing.nsecsElapsed());
     });
     qint64 longestNs = 0;
     QElapsedTimer sinceBeat;
@@ -113,6 +117,8 @@ void LongestStallWhilePublishing(benchmark::State& state)
         publisher.stop();
     }
     state.counters["longest_stall_ms"] = static_cast<double>(longestNs) / 1e6;
+    // The part of a stall that the view's own re-render takes; the rest is the machine's scheduling.
+    state.counters["longest_publish_ms"] = static_cast<double>(longestPublishNs) / 1e6;
 }
 BENCHMARK(LongestStallWhilePublishing)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

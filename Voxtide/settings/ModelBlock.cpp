@@ -43,10 +43,7 @@ ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
     for (const auto signal : {&ModelManager::downloadStateChanged, &ModelManager::downloadProgressChanged,
              &ModelManager::downloadErrorsChanged, &ModelManager::changed})
         connect(&manager_, signal, this, &ModelBlock::refresh);
-    // Files come or go when a download starts, ends or fails and when a model is deleted; progress
-    // alone changes no size.
-    for (const auto signal : {&ModelManager::downloadStateChanged, &ModelManager::downloadErrorsChanged, &ModelManager::changed})
-        connect(&manager_, signal, this, &ModelBlock::measureSizes);
+    connect(&manager_, &ModelManager::changed, this, &ModelBlock::measureSizesIfFilesChanged);
     connect(&platform::UserDefaults::standard(), &platform::UserDefaults::changed, this, [this](const QString& key) {
         if (key == selectedModelNameKey)
             refresh();
@@ -54,7 +51,7 @@ ModelBlock::ModelBlock(ModelManager& manager, QWidget* parent)
     connect(&platform::Service<platform::DesktopAppearance>::get(), &platform::DesktopAppearance::changed, panel_,
         &ModelStatusPanel::rebuild);
     refresh();
-    measureSizes();
+    measureSizesIfFilesChanged();
 }
 
 QString ModelBlock::selectedModelName() const
@@ -87,6 +84,21 @@ void ModelBlock::measureSizes()
             refresh();
         });
     }
+}
+
+void ModelBlock::measureSizesIfFilesChanged()
+{
+    QStringList state;
+    for (const WhisperModelInfo& model : manager_.models())
+        state.append(QStringLiteral("%1 %2 %3 %4")
+                .arg(model.name)
+                .arg(int(model.availabilityStatus()))
+                .arg(manager_.downloadState().value(model.filenameBase))
+                .arg(manager_.downloadErrors().contains(model.filenameBase)));
+    if (state == filesState_)
+        return;
+    filesState_ = state;
+    measureSizes();
 }
 
 QString ModelBlock::sizeText(const WhisperModelInfo& model) const

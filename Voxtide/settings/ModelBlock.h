@@ -54,6 +54,9 @@ private:
     void selectModel(const QString& name);
     // Measures every model's size on disk again; each result that differs renders the block again.
     void measureSizes();
+    // Measures again when a model's files may have come or gone: its availability, a running
+    // download or a recorded failure changed. Progress alone changes no size.
+    void measureSizesIfFilesChanged();
     void placeChildren();
 
     ModelManager& manager_;
@@ -61,6 +64,7 @@ private:
     VoxtideRow* row_;
     ModelStatusPanel* panel_;
     QMap<QString, std::optional<std::int64_t>> diskSizes_; // by model name, as last measured
+    QStringList filesState_; // what measureSizesIfFilesChanged() saw last
     // Results of an earlier round of measurements that arrive late are dropped.
     quint64 measureRound_ = 0;
 };
