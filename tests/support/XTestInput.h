@@ -24,6 +24,11 @@ public:
     // Presses or releases the one key of that name (its first key code), and nothing else.
     void pressKey(const char* key) { this->key(keyCode(key), true); }
     void releaseKey(const char* key) { this->key(keyCode(key), false); }
+    // Taps the key of that code, as tapKey does.
+    void tapKeyCode(unsigned int code);
+    // Gives the symbol of that name to a key code that no key uses (as remapping Caps Lock would
+    // give it to a second key) and answers the code; 0 when no code is free.
+    unsigned int mapSpareKey(const char* name);
     void movePointer(QPoint position);
     // Moves to position and clicks the left button there.
     void clickAt(QPoint position);
