@@ -78,8 +78,13 @@ void XTestInput::movePointer(QPoint position)
 void XTestInput::clickAt(QPoint position)
 {
     movePointer(position);
-    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    button(true);
+    button(false);
+}
+
+void XTestInput::button(bool down)
+{
+    XTestFakeButtonEvent(display_, Button1, down ? True : False, CurrentTime);
     XSync(display_, False);
 }
 

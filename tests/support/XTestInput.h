@@ -32,12 +32,16 @@ public:
     void movePointer(QPoint position);
     // Moves to position and clicks the left button there.
     void clickAt(QPoint position);
+    // Presses or releases the left button where the pointer is.
+    void pressButton() { button(true); }
+    void releaseButton() { button(false); }
     // The window that has the keyboard focus.
     unsigned long inputFocus();
 
 private:
     unsigned int keyCode(const char* name);
     void key(unsigned int code, bool down);
+    void button(bool down);
 
     _XDisplay* display_;
 };

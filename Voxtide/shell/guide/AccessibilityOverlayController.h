@@ -10,6 +10,7 @@
 #include <memory>
 
 class AccessibilityOverlayPanel;
+class QEasingCurve;
 class QPropertyAnimation;
 
 // The accessibility guide: opens the desktop's Accessibility settings and floats a small bar over

@@ -1,31 +1,12 @@
 #include "Voxtide/shell/guide/AccessibilityOverlayPanel.h"
 
-#include "Voxtide/shell/FloatingPanelWindow.h"
-
 #include <QMouseEvent>
-#include <QWindow>
-
-AccessibilityOverlayPanel::AccessibilityOverlayPanel(QWidget* contentView)
-    : contentView_(contentView)
-{
-    configureFloatingPanel(this);
-    contentView_->setParent(this);
-    contentView_->setGeometry(rect());
-}
-
-void AccessibilityOverlayPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    contentView_->setGeometry(rect());
-}
 
 void AccessibilityOverlayPanel::mousePressEvent(QMouseEvent* event)
 {
+    // Moved here, so it moves whether or not a window manager manages the panel.
     if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    // The window manager moves the window where it can (with its snapping); else it follows here.
-    if (windowHandle() != nullptr && windowHandle()->startSystemMove())
-        return;
+        return VoxtideHUDPanel::mousePressEvent(event);
     grabbedAt_ = event->position().toPoint();
 }
 

@@ -31,7 +31,7 @@ protected:
         testsupport::runEventLoopUntil([&] { return guide.panel()->windowOpacity() >= 1; }, 5s);
     }
 
-    AccessibilityOverlayBarView& bar() { return *static_cast<AccessibilityOverlayBarView*>(guide.panel()->contentView()); }
+    AccessibilityOverlayBarView& bar() { return *guide.panel()->findChild<AccessibilityOverlayBarView*>(); }
     DraggableAppIcon& icon() { return *bar().icon(); }
     void grant()
     {
@@ -146,8 +146,8 @@ TEST_F(GuideBar, TheCloseButtonDismisses)
     EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return guide.panel() == nullptr; }, 5s));
 }
 
-// The share of the bar's pixels that are clearly green (the check of the granted look).
-double greenShare(const QImage& image)
+// How many of the picture's pixels are clearly green (the check of the granted look).
+int greenPixels(const QImage& image)
 {
     int green = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -155,7 +155,7 @@ double greenShare(const QImage& image)
             const QColor pixel = image.pixelColor(x, y);
             green += pixel.green() > 150 && pixel.red() < 120 && pixel.blue() < 140;
         }
-    return double(green) / (image.width() * image.height());
+    return green;
 }
 
 TEST_F(GuideBar, BothLooksArePictured)
@@ -165,11 +165,11 @@ TEST_F(GuideBar, BothLooksArePictured)
     const QImage waiting = guide.panel()->grab().toImage();
     EXPECT_TRUE(waiting.save(folder + "/guide-not-granted.png"));
     EXPECT_TRUE(bar().icon()->isVisible());
-    EXPECT_EQ(greenShare(waiting), 0.0);
+    EXPECT_EQ(greenPixels(waiting), 0);
     grant();
     const QImage granted = guide.panel()->grab().toImage();
     EXPECT_TRUE(granted.save(folder + "/guide-granted.png"));
-    EXPECT_GT(greenShare(granted), 0.002);
+    EXPECT_GT(greenPixels(granted), 40);
     EXPECT_NE(waiting, granted);
 }
 

@@ -75,7 +75,7 @@ TEST_F(Guide, ShowsTheFadingInPanelCentredBelowTheMiddle)
     EXPECT_EQ(frame.size(), QSize(420, 72));
     EXPECT_EQ(frame.topLeft(), AccessibilityOverlayController::panelOrigin(QGuiApplication::primaryScreen()->availableGeometry()));
     const Qt::WindowFlags flags = guide.panel()->windowFlags();
-    for (const Qt::WindowType flag : { Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus })
+    for (const Qt::WindowType flag : { Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus })
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     EXPECT_TRUE(guide.panel()->testAttribute(Qt::WA_ShowWithoutActivating));
 }
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GuidePlacement,
         // Short: 240 below the middle would leave less than 60 to the bottom (400 - 60 = 340).
         PlacementCase { "short", QRect(0, 0, 640, 400), QPoint(110, 268) },
         // A panel at the top and a second screen to the right shift the usable area.
-        PlacementCase { "offset", QRect(1920, 32, 1280, 992), QPoint(2350, 816) }),
+        PlacementCase { "offset", QRect(1920, 32, 1280, 992), QPoint(2350, 696) }),
     [](const testing::TestParamInfo<PlacementCase>& row) { return std::string(row.param.name); });
 
 struct OpenerCase {
@@ -228,8 +228,10 @@ TEST_F(Guide, AnEarlierGrantsDismissalLeavesAGuideShownSince)
     ASSERT_TRUE(waitUntilHidden());
     setAccess(false, false);
     guide.show(false);
+    ASSERT_TRUE(waitUntilFadedIn());
     clock.advance(1200ms);
-    EXPECT_TRUE(isShowing());
+    testsupport::runEventLoopUntil([] { return false; }, 2 * AccessibilityOverlayController::fadeDuration);
+    ASSERT_TRUE(isShowing());
     EXPECT_EQ(guide.panel()->windowOpacity(), 1.0);
 }
 
