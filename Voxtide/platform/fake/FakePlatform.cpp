@@ -11,6 +11,7 @@
 #include "Voxtide/platform/fake/FakeModifierFlagsMonitor.h"
 #include "Voxtide/platform/fake/FakeMotionPreference.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
+#include "Voxtide/platform/fake/FakeMicrophoneAccess.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
 #include "Voxtide/platform/fake/FakeToolRunner.h"
 #include "Voxtide/platform/fake/FakeUrlOpener.h"
@@ -45,7 +46,9 @@ FakePlatform& FakePlatform::install()
     platform.modifierFlagsMonitor_ = installFake<ModifierFlagsMonitor, FakeModifierFlagsMonitor>();
     platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
+    platform.primarySelection_ = installFake<PrimarySelection, FakePrimarySelection>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
+    platform.microphoneAccess_ = installFake<MicrophoneAccess, FakeMicrophoneAccess>();
     platform.toolRunner_ = installFake<ToolRunner, FakeToolRunner>();
     platform.urlOpener_ = installFake<UrlOpener, FakeUrlOpener>();
     return platform;

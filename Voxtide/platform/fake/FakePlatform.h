@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Voxtide/platform/fake/FakePasteboard.h"
+
 namespace platform {
 
 class FakeAudioInput;
@@ -12,7 +14,7 @@ class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
 class FakeKeyEventPoster;
-class FakePasteboard;
+class FakeMicrophoneAccess;
 class FakeToolRunner;
 class FakeUrlOpener;
 
@@ -33,7 +35,9 @@ public:
     FakeModifierFlagsMonitor& modifierFlagsMonitor() { return *modifierFlagsMonitor_; }
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
+    FakePrimarySelection& primarySelection() { return *primarySelection_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
+    FakeMicrophoneAccess& microphoneAccess() { return *microphoneAccess_; }
     FakeToolRunner& toolRunner() { return *toolRunner_; }
     FakeUrlOpener& urlOpener() { return *urlOpener_; }
 
@@ -48,7 +52,9 @@ private:
     FakeModifierFlagsMonitor* modifierFlagsMonitor_ = nullptr;
     FakeMotionPreference* motionPreference_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
+    FakePrimarySelection* primarySelection_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
+    FakeMicrophoneAccess* microphoneAccess_ = nullptr;
     FakeToolRunner* toolRunner_ = nullptr;
     FakeUrlOpener* urlOpener_ = nullptr;
 };
