@@ -94,6 +94,9 @@ SettingsView::SettingsView(ModelManager& modelManager, PermissionsManager& permi
     for (QWidget* card : {shortcut, audio, permissions})
         column->addWidget(card);
     setFixedWidth(viewWidth);
+    // The window opens with the focus on itself, so no control shows its ring until the keyboard
+    // moves the focus there.
+    setFocusPolicy(Qt::ClickFocus);
     VoxtideTheme::followAppearance(this);
 
     connect(triggerKeyMenu_, &VoxtideMenuButton::activated, this, [this](const QVariant& value) {
@@ -225,6 +228,8 @@ void SettingsView::askToDelete(const WhisperModelInfo& model)
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (window()->focusWidget() == nullptr)
+        setFocus();
     refreshAccessibility();
 }
 

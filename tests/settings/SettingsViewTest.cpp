@@ -54,6 +54,9 @@ TEST_F(SettingsViewTest, ShowsThreeCardsOfRowsInOrder)
             "Whisper model | Runs on this computer.",
             "Accessibility | Lets Voxtide find the text field and paste into it."}));
     EXPECT_EQ(view->width(), 480);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    EXPECT_EQ(QApplication::focusWidget(), view.get()) << "no control shows its ring when the window opens";
     EXPECT_EQ(view->triggerKeyMenu()->menuTitles(), QStringList({"right Alt", "Fn", "right Super", "Super+Shift+R"}));
 }
 
