@@ -34,6 +34,13 @@ VoxtideRow::VoxtideRow(QString name, QString description, QWidget* control, QWid
     VoxtideTheme::followAppearance(this);
 }
 
+void VoxtideRow::setDescription(QString description)
+{
+    description_ = std::move(description);
+    updateGeometry();
+    update();
+}
+
 QSize VoxtideRow::controlSize() const
 {
     return control_->sizeHint().expandedTo(control_->minimumSizeHint());

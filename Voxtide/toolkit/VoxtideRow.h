@@ -20,6 +20,10 @@ public:
     VoxtideRow(QString name, QString description, QWidget* control, QWidget* parent = nullptr);
 
     QWidget* control() const { return control_; }
+    QString name() const { return name_; }
+    QString description() const { return description_; }
+    // Replaces the description (it follows a setting, say).
+    void setDescription(QString description);
     // The description as drawn at the current width.
     QString shownDescription() const;
 
