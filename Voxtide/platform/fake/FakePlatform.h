@@ -11,6 +11,7 @@ class FakeFrontApplication;
 class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
+class FakeNamedSounds;
 class FakeKeyEventPoster;
 class FakePasteboard;
 class FakeToolRunner;
@@ -32,6 +33,7 @@ public:
     FakeGlobalHotKeys& globalHotKeys() { return *globalHotKeys_; }
     FakeModifierFlagsMonitor& modifierFlagsMonitor() { return *modifierFlagsMonitor_; }
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
+    FakeNamedSounds& sounds() { return *sounds_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
     FakeToolRunner& toolRunner() { return *toolRunner_; }
@@ -47,6 +49,7 @@ private:
     FakeGlobalHotKeys* globalHotKeys_ = nullptr;
     FakeModifierFlagsMonitor* modifierFlagsMonitor_ = nullptr;
     FakeMotionPreference* motionPreference_ = nullptr;
+    FakeNamedSounds* sounds_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
     FakeToolRunner* toolRunner_ = nullptr;
