@@ -46,10 +46,20 @@ QImage grabTray()
     return QGuiApplication::primaryScreen()->grabWindow(0, trayArea.x(), trayArea.y(), trayArea.width(), trayArea.height()).toImage();
 }
 
-// Windows of the session whose title is exactly title.
+// Whether the tray area shows nothing but its background (no icon embedded yet).
+bool isBlank(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+// Visible windows of the session with title (the desktop shows the program's name after it).
 int windowsTitled(const QString& title)
 {
-    const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "( |$)"});
     return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
 }
 
@@ -71,6 +81,8 @@ protected:
     void startProgram(QJsonObject settings = {}, const char* model = "scripted-tiny")
     {
         settings.insert("hasSeenWelcome", true);
+        // The focused-field check has its own tests; here the trigger key is to start at once.
+        settings.insert("onlyInTextInput", false);
         installation_ = std::make_unique<VoxtideInstallation>(testModel(model), settings);
         program_ = std::make_unique<VoxtideProcess>(*installation_);
         ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
@@ -117,7 +129,7 @@ TEST_F(AppEndToEnd, ToggleDictationPastesIntoTheFieldAndGivesTheClipboardBack)
 {
     startProgram();
     startField();
-    ASSERT_TRUE(runEventLoopUntil([] { return grabTray() != QImage(); }));
+    ASSERT_TRUE(runEventLoopUntil([] { return !isBlank(grabTray()); }));
     const QImage idle = grabTray();
     PillWatcher pill(QStringLiteral("Voxtide"));
     const testsupport::Speech speech("Please write hello world for me.");
@@ -254,12 +266,14 @@ TEST_F(AppEndToEnd, SoakManyDictationsInARow)
     startProgram({}, "scripted-small");
     startField();
     const testsupport::Speech speech("Hello world.");
-    QString expected;
     long firstResident = 0;
     for (int i = 0; i < count; ++i) {
         toggleDictation(speech);
-        expected += scriptedText;
-        ASSERT_THAT(field_.waitForText(expected), Optional(expected)) << "dictation " << i;
+        std::optional<QString> text;
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            text = field_.text();
+            return text && text->count(scriptedText) == i + 1;
+        }, std::chrono::seconds(30))) << "dictation " << i << ": " << text.value_or("none").toStdString();
         if (i == 0)
             firstResident = program_->residentKiB();
     }

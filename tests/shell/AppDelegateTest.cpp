@@ -49,8 +49,9 @@ protected:
     AppDelegateTest()
     {
         platform.audioInput().setInputFormat({16000.0, 1});
-        // The pill starts every test hidden and idle.
+        // The pill starts every test hidden and idle; the controls are wired as at start-up.
         pill().interaction().setPhase(Phase::hidden);
+        delegate->wireCallbacks();
     }
 
     static FloatingPillController& pill() { return FloatingPillController::shared(); }
@@ -150,7 +151,8 @@ TEST_P(TriggerModeAtStart, OnlyExactlyHoldOffersNoFinish)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, TriggerModeAtStart,
-    testing::Values(ModeCase {"hold", false}, ModeCase {"Hold", true}, ModeCase {"toggle", true}, ModeCase {std::nullopt, true}));
+    testing::Values(ModeCase {"hold", false}, ModeCase {"Hold", true}, ModeCase {"toggle", true}, ModeCase {std::nullopt, true}),
+    [](const auto& each) { return std::string(each.param.stored.value_or("Missing")); });
 
 TEST_F(AppDelegateTest, AStopCuesTranscribesAndTheEmptyResultHidesThePill)
 {
@@ -279,7 +281,6 @@ TEST_F(AppDelegateTest, TheResultArrivesOnALaterTurnOfTheEventLoop)
 
 TEST_F(AppDelegateTest, EscapeCancelsWhileListeningAndWhileTranscribing)
 {
-    delegate->wireCallbacks();
     for (const bool stopFirst : {false, true}) {
         delegate->startRecording();
         if (stopFirst)
@@ -293,7 +294,6 @@ TEST_F(AppDelegateTest, EscapeCancelsWhileListeningAndWhileTranscribing)
 
 TEST_F(AppDelegateTest, ThePillsFinishStopsAndItsCancelCancels)
 {
-    delegate->wireCallbacks();
     delegate->startRecording();
     interaction().onFinish();
     EXPECT_EQ(interaction().phase(), Phase::transcribing);
@@ -304,8 +304,9 @@ TEST_F(AppDelegateTest, ThePillsFinishStopsAndItsCancelCancels)
 
 TEST_F(AppDelegateTest, TheEscapeTapIsInstalledAgainWhenTheApplicationBecomesActive)
 {
+    delegate->escapeTap().uninstall();
     platform.escapeKeyTap().refusesInstall = true;
-    delegate->wireCallbacks();
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(platform.escapeKeyTap().isInstalled());
     platform.escapeKeyTap().refusesInstall = false;
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ToggleStart,
     testing::Values(ToggleCase {"FieldFocused", std::nullopt, true, true}, ToggleCase {"NoField", std::nullopt, false, false},
         ToggleCase {"CheckOff", QJsonValue(false), false, true}, ToggleCase {"CheckOn", QJsonValue(true), false, false},
         ToggleCase {"TextFalseIsNoBoolean", QJsonValue("false"), false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(AppDelegateTest, ToggleStopsWhileRecording)
 {
@@ -371,7 +372,7 @@ TEST_P(Cues, OnlyAStoredBooleanFalseSilencesThem)
 INSTANTIATE_TEST_SUITE_P(Settings, Cues,
     testing::Values(CueCase {"Missing", std::nullopt, true}, CueCase {"True", QJsonValue(true), true},
         CueCase {"False", QJsonValue(false), false}, CueCase {"TextFalse", QJsonValue("false"), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(AppDelegateTest, AMissingCueIsSkippedSilently)
 {
@@ -426,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, MenuTitle,
     testing::Values(TitleCase {"cmdShiftR", "Start Dictation (Super+Shift+R)", "Stop Dictation (Super+Shift+R)"},
         TitleCase {"fn", "Start Dictation (Fn)", "Stop Dictation (Fn)"},
         TitleCase {"rightCommand", "Start Dictation (Right Super)", "Stop Dictation (Right Super)"},
-        TitleCase {"unknown", "Start Dictation (Right Alt)", "Stop Dictation (Right Alt)"}));
+        TitleCase {"unknown", "Start Dictation (Right Alt)", "Stop Dictation (Right Alt)"}),
+    [](const auto& each) { return std::string(each.param.stored); });
 
 TEST_F(AppDelegateTest, TheRepairEntryFollowsThePermissionPublishedBeforeTheOpening)
 {
@@ -452,16 +454,24 @@ TEST_F(AppDelegateTest, TheRepairEntryFollowsThePermissionPublishedBeforeTheOpen
 
 TEST_F(AppDelegateTest, TheIdleKeycapIsDrawnInThePanelsTextColour)
 {
+    constexpr int side = 22;
     for (const bool isDark : {false, true}) {
-        const QImage image = imageOf(TrayIdleIcon::make(TrayIdleIcon::textColour(isDark)));
+        const QImage image = TrayIdleIcon::make(TrayIdleIcon::textColour(isDark)).pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(side, side));
         int textPixels = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
+        int rimPixels = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
                 const QColor pixel = image.pixelColor(x, y);
-                if (pixel.alpha() == 255)
-                    textPixels += pixel.lightness() == (isDark ? 255 : 0);
+                const bool isLight = pixel.lightness() > 200;
+                const bool isDarkPixel = pixel.lightness() < 55;
+                if (pixel.alpha() > 200)
+                    textPixels += isDark ? isLight : isDarkPixel;
+                else if (pixel.alpha() > 0)
+                    rimPixels += isDark ? isDarkPixel : isLight;
             }
-        EXPECT_GT(textPixels, 20) << "dark panel: " << isDark;
+        EXPECT_GT(textPixels, 20) << "the keycap in the text colour, dark panel: " << isDark;
+        EXPECT_GT(rimPixels, 10) << "a faint rim of the other shade, dark panel: " << isDark;
     }
 }
 
