@@ -16,6 +16,7 @@ constexpr int defaultSeconds = 60;
 struct Sample {
     double cpuSeconds = 0;
     long contextSwitches = 0;
+    long residentKiB = 0;
 };
 
 Sample sample(qint64 pid)
@@ -33,6 +34,8 @@ Sample sample(qint64 pid)
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.contains("ctxt_switches:"))
                 result.contextSwitches += line.split(':').value(1).trimmed().toLong();
+            else if (line.startsWith("VmRSS:"))
+                result.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
     return result;
 }
 
@@ -63,6 +66,6 @@ int main(int argc, char** argv)
                 "%.1f context switches per minute, resident %ld KiB\n",
         seconds, (after.cpuSeconds - before.cpuSeconds) / minutes,
         100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds,
-        static_cast<double>(after.contextSwitches - before.contextSwitches) / minutes, program.residentKiB());
+        static_cast<double>(after.contextSwitches - before.contextSwitches) / minutes, after.residentKiB);
     return 0;
 }
