@@ -8,6 +8,7 @@
 #include "Voxtide/engine/WhisperContext.h"
 #include "Voxtide/engine/WhisperTranscriber.h"
 #include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/AtspiFocusedElement.h"
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
@@ -109,9 +110,14 @@ BENCHMARK(PasteRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    // The capabilities the pipeline and the paste use, and no others (key monitors, accessibility).
+    // The capabilities the pipeline and the paste use (the focused element tells a terminal), and
+    // no others (key monitors, accessibility trust).
     platform::Service<platform::FrontApplication>::install(std::make_unique<platform::LinuxFrontApplication>());
-    platform::Service<platform::Pasteboard>::install(std::make_unique<platform::LinuxPasteboard>());
+    platform::Service<platform::FocusedElement>::install(std::make_unique<platform::AtspiFocusedElement>());
+    platform::Service<platform::Pasteboard>::install(
+        std::make_unique<platform::LinuxPasteboard<platform::Pasteboard>>(QClipboard::Clipboard));
+    platform::Service<platform::PrimarySelection>::install(
+        std::make_unique<platform::LinuxPasteboard<platform::PrimarySelection>>(QClipboard::Selection));
     platform::Service<platform::KeyEventPoster>::install(std::make_unique<platform::LinuxKeyEventPoster>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -49,6 +49,7 @@ struct Fixture {
         QByteArray body(fileSize, '\0');
         for (qsizetype i = 0; i < body.size(); i += 4096)
             body[i] = static_cast<char>(i / 4096);
+        body.replace(0, 4, "lmgg"); // a ggml model's magic number: anything else is refused
         server.serve("/ggml-base.bin", testsupport::HttpResponse{.body = body});
     }
 };

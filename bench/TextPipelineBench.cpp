@@ -36,8 +36,29 @@ void BM_FilterThenSanitize(benchmark::State& state)
     }
 }
 
+// A transcript ending in a long run of dots (range(0) of them): the closing-mark checks walk it
+// once, so the time grows in proportion.
+void BM_SanitizeTrailingDots(benchmark::State& state)
+{
+    const std::string text = "ls" + std::string(static_cast<std::size_t>(state.range(0)), '.');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextSanitizer::sanitize(text, true));
+    state.SetComplexityN(state.range(0));
+}
+
+// A run of line breaks, where a regular expression would try each one again.
+void BM_SentenceBreaksOverLineBreaks(benchmark::State& state)
+{
+    const std::string text = "ls" + std::string(static_cast<std::size_t>(state.range(0)), '\n');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextSanitizer::hasInternalSentenceBreaks(text));
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_SanitizeTrailingDots)->RangeMultiplier(4)->Range(1'562, 100'000)->Complexity();
+BENCHMARK(BM_SentenceBreaksOverLineBreaks)->RangeMultiplier(4)->Range(1'562, 100'000)->Complexity();
 BENCHMARK(BM_Filter);
 BENCHMARK(BM_Sanitize)->ArgName("terminal")->Arg(0)->Arg(1);
 BENCHMARK(BM_FilterThenSanitize)->ArgName("terminal")->Arg(0)->Arg(1);

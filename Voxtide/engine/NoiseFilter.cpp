@@ -79,7 +79,7 @@ bool isRepetition(const QStringList& words)
 
 std::optional<std::string> filterNoiseAndHallucinations(std::string_view text)
 {
-    const QString trimmed = stripper().strip(QString::fromUtf8(text));
+    const QString trimmed = stripper().strip(fromUtf8(text));
     if (trimmed.isEmpty())
         return std::nullopt;
 

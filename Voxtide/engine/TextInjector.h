@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ class Pasteboard;
 
 // Puts dictated text into the focused text field of the front application: the text goes on the
 // clipboard, marked as transient and machine-made so clipboard managers leave it alone, the paste
-// shortcut is posted, and the user's previous clipboard comes back a moment later.
+// shortcut is posted, and the user's previous clipboard comes back a moment later. A terminal
+// (known by its application id or by its focused element's role) gets the text as one line on
+// the clipboard and the primary selection, and Shift+Insert, which every X terminal pastes from
+// one of them; both selections come back.
 //
 // Threads: GUI thread only; the restore and the completion run on it too.
 class TextInjector : public QObject {
@@ -43,16 +47,21 @@ private:
         QMap<QString, QByteArray> dataByType;
     };
 
-    using Snapshot = std::vector<PasteboardItemSnapshot>;
+    using Items = std::vector<PasteboardItemSnapshot>;
+    struct Snapshot {
+        Items clipboard;
+        // Taken at the first paste into a terminal, the only pastes that touch it.
+        std::optional<Items> primarySelection;
+    };
 
     TextInjector() = default;
 
-    static Snapshot snapshotItems(platform::Pasteboard& pasteboard);
-    static void restore(const Snapshot& snapshot, platform::Pasteboard& pasteboard);
+    static Items snapshotItems(platform::Pasteboard& pasteboard);
+    static void restore(const Items& snapshot, platform::Pasteboard& pasteboard);
 
-    // The user's clipboard while restores are pending: an insertion that comes before the previous
-    // one's restore finds dictated text on the clipboard, and must bring back the user's contents,
+    // The user's selections while restores are pending: an insertion that comes before the
+    // previous one's restore finds dictated text there, and must bring back the user's contents,
     // not that text.
-    std::shared_ptr<const Snapshot> pendingSnapshot_;
+    std::shared_ptr<Snapshot> pendingSnapshot_;
     int pendingRestores_ = 0;
 };

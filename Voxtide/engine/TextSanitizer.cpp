@@ -6,7 +6,6 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/UserDefaults.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 
@@ -18,9 +17,6 @@ constexpr std::string_view parenthesizedNoisePattern =
     R"((?i)\([^)]*(?:speaking|music|click|applause|laughter|laughing|cough|sigh|typing|keyboard|silence|bell|ding|groan|gasp|screaming|cheering|chuckle|crying|snort|inaudible|blank_audio|noise|sound|background|tune|song|audio)[^)]*\))";
 constexpr std::string_view asteriskNoisePattern =
     R"((?i)\*[^*]*(?:music|click|applause|laughter|laughing|cough|sigh|typing|keyboard|silence|bell|ding|groan|gasp|screaming|cheering|chuckle|snort|inaudible|blank_audio|noise|sound)\*)";
-
-// A sentence mark or line break, then white space, then more text.
-constexpr std::string_view sentenceBreakPattern = R"([.!?\n]\s+\S)";
 
 // A question of fewer words than this is a command and loses its question mark.
 constexpr qsizetype minWordsOfKeptQuestion = 6;
@@ -42,14 +38,39 @@ bool endsWithClosingMarkToDrop(QStringView text)
     return hasSuffix(text, u"!");
 }
 
+bool isSentenceMarkOrLineBreak(QChar unit)
+{
+    return unit == u'.' || unit == u'!' || unit == u'?' || unit == u'\n';
+}
+
+// Whether text has a sentence mark or line break, then white space, then more text (what the
+// expression [.!?\n]\s+\S finds), in one pass: a regular expression would try every line break
+// of a long run of them again. White space is Unicode's White_Space, which lies in the Basic
+// Multilingual Plane, so single code units decide.
+bool hasSentenceMarkBeforeMoreText(QStringView text)
+{
+    for (qsizetype index = 0; index + 1 < text.size();) {
+        if (!isSentenceMarkOrLineBreak(text[index]) || !isUnicodeWhiteSpace(text[index + 1].unicode())) {
+            ++index;
+            continue;
+        }
+        qsizetype next = index + 1;
+        while (next < text.size() && isUnicodeWhiteSpace(text[next].unicode()))
+            ++next;
+        // Any mark inside the run of white space would reach the same end of it.
+        if (next < text.size())
+            return true;
+        index = next;
+    }
+    return false;
+}
+
 bool hasSentenceBreakBeforeEnd(QStringView text)
 {
-    static const QRegularExpression sentenceBreak(
-        QString::fromUtf8(sentenceBreakPattern), QRegularExpression::UseUnicodePropertiesOption);
     constexpr std::array<QStringView, 4> closingMarks {u".", u"?", u"!", u" "};
     while (std::ranges::any_of(closingMarks, [&](QStringView mark) { return hasSuffix(text, mark); }))
         text.chop(1);
-    return sentenceBreak.matchView(text).hasMatch();
+    return hasSentenceMarkBeforeMoreText(text);
 }
 
 } // namespace
@@ -84,6 +105,22 @@ const std::set<std::string, std::less<>>& TextSanitizer::terminalBundleIDs()
         "org.wezfurlong.wezterm",
         "foot",
         "footclient",
+        "Lxterminal",
+        "Sakura",
+        "Mate-terminal",
+        "Guake",
+        "Tilda",
+        "URxvt",
+        "UXTerm",
+        "Terminology",
+        "terminology",
+        "Kgx",
+        "org.gnome.Console",
+        "Ptyxis",
+        "org.gnome.Ptyxis",
+        "st",
+        "St",
+        "st-256color",
     };
     return identifiers;
 }
@@ -101,7 +138,7 @@ bool TextSanitizer::isTerminalInFront()
 
 std::string TextSanitizer::sanitize(std::string_view text, bool isTerminalMode)
 {
-    QString cleaned = stripper().strip(QString::fromUtf8(text));
+    QString cleaned = stripper().strip(fromUtf8(text));
     if (cleaned.isEmpty() || !isTerminalMode)
         return cleaned.toStdString();
 
@@ -109,6 +146,8 @@ std::string TextSanitizer::sanitize(std::string_view text, bool isTerminalMode)
         cleaned.chop(1);
         cleaned = trimmedBy(cleaned, isSpaceOrTab).toString();
     }
+    // A line break would run the first line as a command in a shell without bracketed paste.
+    cleaned = joiningLines(cleaned);
     if (!cleaned.isEmpty() && !hasSuffix(cleaned, u" "))
         cleaned.append(u' ');
     return cleaned.toStdString();
@@ -116,5 +155,5 @@ std::string TextSanitizer::sanitize(std::string_view text, bool isTerminalMode)
 
 bool TextSanitizer::hasInternalSentenceBreaks(std::string_view text)
 {
-    return hasSentenceBreakBeforeEnd(QString::fromUtf8(text));
+    return hasSentenceBreakBeforeEnd(fromUtf8(text));
 }

@@ -6,9 +6,9 @@
 
 // The last clean-up a transcript gets before it is inserted: music symbols and noise tags go and
 // the text is trimmed; in terminal mode a single short command-like sentence also loses its
-// closing mark and gets one trailing space, so the next typed word does not run into it.
-// Static members only; every one may be called from any thread (the pipeline calls them on its
-// transcription task).
+// closing mark and gets one trailing space, so the next typed word does not run into it, and line
+// breaks become spaces, so a dictation never runs a command by itself. Static members only; every
+// one may be called from any thread (the pipeline calls them on its transcription task).
 struct TextSanitizer {
     TextSanitizer() = delete;
 

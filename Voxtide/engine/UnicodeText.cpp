@@ -1,17 +1,58 @@
 #include "Voxtide/engine/UnicodeText.h"
 
 #include <QChar>
-#include <QTextBoundaryFinder>
+#include <QStringDecoder>
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 namespace {
 
+// ICU's character (grapheme cluster) iterator over text, one per thread, reset to text's start;
+// none when ICU cannot make one. Qt's own boundary finder splits some Indic clusters.
+icu::BreakIterator* characterIterator(QStringView text)
+{
+    thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            made.reset();
+        return made;
+    }();
+    if (!iterator)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    // The iterator keeps a shallow clone of the UText, which only points at text.
+    UText* utext = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.utf16()), text.size(), &status);
+    iterator->setText(utext, status);
+    utext_close(utext);
+    return U_SUCCESS(status) ? iterator.get() : nullptr;
+}
+
+// Looks only at the characters near position, so a caller walking along a text stays linear.
 bool isCharacterBoundary(QStringView text, qsizetype position)
 {
     if (position <= 0 || position >= text.size())
         return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return finder.isAtBoundary();
+    icu::BreakIterator* iterator = characterIterator(text);
+    return iterator == nullptr || iterator->isBoundary(static_cast<int32_t>(position));
+}
+
+bool isLineBreak(QChar unit)
+{
+    switch (unit.unicode()) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The scalar that starts at index and the number of code units it takes.
@@ -34,11 +75,19 @@ std::pair<char32_t, qsizetype> scalarBefore(QStringView text, qsizetype end)
 
 } // namespace
 
+QString fromUtf8(std::string_view text)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 qsizetype characterCount(QStringView text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    icu::BreakIterator* iterator = characterIterator(text);
+    if (iterator == nullptr)
+        return text.size();
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    while (iterator->next() != icu::BreakIterator::DONE)
         ++count;
     return count;
 }
@@ -56,6 +105,11 @@ bool hasSuffix(QStringView text, QStringView suffix)
 bool isWhitespaceOrNewline(char32_t scalar)
 {
     return QChar::isSpace(scalar);
+}
+
+bool isUnicodeWhiteSpace(char32_t scalar)
+{
+    return u_isUWhiteSpace(static_cast<UChar32>(scalar));
 }
 
 bool isSpaceOrTab(char32_t scalar)
@@ -98,6 +152,19 @@ QString removingScalars(QStringView text, bool (*shouldRemove)(char32_t))
         index += length;
     }
     return kept;
+}
+
+QString joiningLines(QStringView text)
+{
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        if (!isLineBreak(text[index]))
+            joined.append(text[index]);
+        else if (index == 0 || !isLineBreak(text[index - 1]))
+            joined.append(u' ');
+    }
+    return joined;
 }
 
 QStringList whitespaceSeparatedWords(QStringView text)

@@ -156,15 +156,34 @@ void WhisperContext::preloadAndLock(const std::filesystem::path& modelURL)
         loadModel(modelURL);
 }
 
+std::optional<WhisperContext::ModelFileVersion> WhisperContext::ModelFileVersion::of(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return ModelFileVersion{path, size, modified};
+}
+
 void WhisperContext::loadModel(const std::filesystem::path& url)
 {
+    // Taken before the load, so a file that changes meanwhile counts as changed.
+    const std::optional<ModelFileVersion> version = ModelFileVersion::of(url);
+    if (version && version == refusedModel)
+        return;
     Console::printLine(std::format("WhisperContext: Loading model from {}...", url.string()));
     // The new copy is made before the old one goes, so a model change briefly pins both.
     lockedBuffer = MlockedModelBuffer::make(url);
 
     std::shared_ptr<AsyncWhisper> whisper = AsyncWhisper::create(url, WhisperParams::shared());
-    if (!whisper)
+    if (!whisper) {
+        if (version)
+            refusedModel = version;
         return;
+    }
     configure(*whisper);
     cachedWhisper = std::move(whisper);
     cachedModelURL = url;

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -68,10 +69,21 @@ private:
     void startKeepAliveTimer();
     void keepAliveTick();
 
+    // A model file as it was when whisper.cpp refused it. whisper.cpp leaks what it allocated for a
+    // refused file, so the same file is not tried again until its size or modification time changes.
+    struct ModelFileVersion {
+        std::filesystem::path path;
+        std::uintmax_t size;
+        std::filesystem::file_time_type modified;
+        bool operator==(const ModelFileVersion&) const = default;
+        static std::optional<ModelFileVersion> of(const std::filesystem::path& path);
+    };
+
     ContextParams contextParams{true, true};
     std::shared_ptr<AsyncWhisper> cachedWhisper;
     std::optional<std::filesystem::path> cachedModelURL;
     std::unique_ptr<MlockedModelBuffer> lockedBuffer;
+    std::optional<ModelFileVersion> refusedModel;
     QPointer<QTimer> keepAliveTimer; // written on the GUI thread only
     std::mutex lock;
 };

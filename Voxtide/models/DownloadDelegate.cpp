@@ -4,10 +4,27 @@
 #include "Voxtide/models/ModelManager.h"
 #include "Voxtide/platform/Console.h"
 
+#include <array>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 using platform::Console;
+
+namespace {
+
+// The first four bytes of every model file whisper.cpp loads: the number 0x67676d6c ("ggml"),
+// little-endian.
+constexpr std::array<char, 4> ggmlMagic = {'l', 'm', 'g', 'g'};
+
+bool isGgmlModelFile(const fs::path& file)
+{
+    std::array<char, ggmlMagic.size()> head{};
+    std::ifstream input(file, std::ios::binary);
+    return input.read(head.data(), head.size()) && head == ggmlMagic;
+}
+
+} // namespace
 
 DownloadDelegate::DownloadDelegate(QPointer<ModelManager> manager, QString stem, fs::path destination,
     bool encoderZip, WhisperModelInfo model)
@@ -55,6 +72,11 @@ void DownloadDelegate::didFinishDownloadingTo(const DownloadTask& task, const fs
     if (httpStatusCode && (*httpStatusCode < 200 || *httpStatusCode > 299)) {
         reportError(task, DownloadError{DownloadError::serverDomain, *httpStatusCode,
             QString("Server error: HTTP %1").arg(*httpStatusCode)});
+        return;
+    }
+    // Whatever a successful answer holds (an error page, a compressed stream) never becomes the model.
+    if (!isEncoderZip && !isGgmlModelFile(location)) {
+        reportError(task, DownloadError::manager(notAModelDescription));
         return;
     }
     std::error_code error;

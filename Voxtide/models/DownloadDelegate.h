@@ -17,6 +17,8 @@ class ModelManager;
 // the model's running one (cancelled, or replaced by a new one) are dropped on arrival there.
 class DownloadDelegate {
 public:
+    static constexpr const char* notAModelDescription = "The downloaded file is not a Whisper model";
+
     DownloadDelegate(QPointer<ModelManager> modelManager, QString filenameBase, std::filesystem::path destinationURL,
         bool isEncoderZip, WhisperModelInfo originalModelInfo);
 

@@ -7,18 +7,29 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
 bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode <= 299; }
 
-// Errors the network layer sets for an answered request whose status is not a success: the answer
-// itself decides then, not the error.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
+// Writes all of data to the descriptor. A short write (a full disk) is followed by another, whose
+// failure gives the system's reason; QFile would report a short write as "Unknown error".
+std::optional<QString> writeAll(int descriptor, const char* data, qint64 size)
 {
-    const int code = static_cast<int>(error);
-    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, static_cast<std::size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        data += written;
+        size -= written;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -60,6 +71,9 @@ void DownloadTask::start()
     network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(idleTimeoutMs);
+    // The file as it is on the server: the network layer would otherwise unpack a compressed answer
+    // itself, and a compression bomb or a damaged stream would end as a short or garbled file.
+    request.setRawHeader("Accept-Encoding", "identity");
     reply = network->get(request);
     connect(reply, &QNetworkReply::readyRead, this, &DownloadTask::receive);
     connect(reply, &QNetworkReply::finished, this, &DownloadTask::finish);
@@ -86,8 +100,9 @@ void DownloadTask::receive()
         const qint64 size = reply->read(buffer.data(), buffer.size());
         if (size <= 0)
             break;
-        if (file->write(buffer.constData(), size) != size) {
-            failWithFileError();
+        if (const std::optional<QString> error = writeAll(file->handle(), buffer.constData(), size)) {
+            fileError = *error;
+            reply->abort();
             return;
         }
         written += size;
@@ -107,12 +122,6 @@ qint64 DownloadTask::expectedLength() const
 bool DownloadTask::isComplete() const
 {
     return expectedLength() < 0 || expectedLength() == totalBytesWritten;
-}
-
-void DownloadTask::failWithFileError()
-{
-    fileError = file->errorString();
-    reply->abort();
 }
 
 void DownloadTask::finish()
@@ -135,14 +144,13 @@ void DownloadTask::finish()
         // on a dropped connection): a file shorter than announced is never taken for the model.
         failure = DownloadError{DownloadError::networkDomain, QNetworkReply::RemoteHostClosedError,
             "Connection closed before the whole file arrived"};
-    } else if (status && (error == QNetworkReply::NoError || isHttpStatusError(error))) {
-        if (file->flush()) {
-            file->close();
-            delegate.didFinishDownloadingTo(*this, temporaryPath.toStdString(), status);
-        } else {
-            failure = DownloadError{DownloadError::networkDomain, QNetworkReply::UnknownNetworkError, file->errorString()};
-        }
+    } else if (status && (error == QNetworkReply::NoError || !isSuccess(*status))) {
+        // A refusal goes to the delegate too: its status decides, whatever error the network layer
+        // derived from it.
+        file->close();
+        delegate.didFinishDownloadingTo(*this, temporaryPath.toStdString(), status);
     } else {
+        // Also a content error of a successful answer: what arrived is not the file.
         failure = DownloadError{DownloadError::networkDomain, static_cast<int>(error), errorText};
     }
     file.reset(); // removes what the delegate did not move away

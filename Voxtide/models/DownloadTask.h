@@ -42,7 +42,6 @@ private:
     qint64 expectedLength() const;
     // Whether the whole announced body was written (true when no length was announced).
     bool isComplete() const;
-    void failWithFileError();
 
     const quint64 identifier;
     const QUrl url;
@@ -53,5 +52,5 @@ private:
     std::unique_ptr<QTemporaryFile> file;
     QByteArray buffer;
     qint64 totalBytesWritten = 0;
-    QString fileError; // set when writing the body failed
+    QString fileError; // the system's reason when writing the body failed
 };

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <algorithm>
 
@@ -59,7 +60,7 @@ ModelManager::~ModelManager()
     // Sessions and extractions report to this object: they end before it does.
     for (DownloadSession* session : findChildren<DownloadSession*>(Qt::FindDirectChildrenOnly))
         delete session;
-    extractionPool.waitForDone();
+    diskPool.waitForDone();
 }
 
 std::optional<fs::path> ModelManager::modelsDirectory(bool create)
@@ -104,6 +105,11 @@ ModelDisplayStatus ModelManager::displayStatus(const WhisperModelInfo& model) co
     if (model.availabilityStatus() == ModelAvailabilityStatus::available)
         return ModelDisplayStatus::ready();
     return ModelDisplayStatus::needsDownload();
+}
+
+QFuture<std::optional<std::int64_t>> ModelManager::measureDiskSize(const WhisperModelInfo& model)
+{
+    return QtConcurrent::run(&diskPool, [model] { return model.diskSize(); });
 }
 
 void ModelManager::selectModel(const QString& name)

@@ -4,6 +4,7 @@
 #include "Voxtide/models/ModelDisplayStatus.h"
 #include "Voxtide/models/WhisperModelInfo.h"
 
+#include <QFuture>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -66,6 +67,9 @@ public:
     // GUI thread.
     ModelDisplayStatus displayStatus(const WhisperModelInfo& model) const;
     void selectModel(const QString& name);
+    // The model's diskSize(), measured on a worker thread: the walk through an encoder folder can
+    // take seconds. Any thread.
+    QFuture<std::optional<std::int64_t>> measureDiskSize(const WhisperModelInfo& model);
 
     // The selected model's file and encoder folder, or the shipped model's when the selected one is
     // not usable; any thread.
@@ -120,5 +124,5 @@ private:
     std::vector<WhisperModelInfo> models_;
     QSet<QString> extractingModels; // GUI thread
     quint64 nextTaskIdentifier = 1;
-    QThreadPool extractionPool;
+    QThreadPool diskPool; // extractions and the walks through folders
 };

@@ -7,6 +7,7 @@
 #include "Voxtide/platform/Console.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,38 @@ void removeIgnoringFailure(const fs::path& item)
 {
     std::error_code ignored;
     fs::remove_all(item, ignored);
+}
+
+// A new, empty, hidden folder in the models folder (same file system, so items move into it by a
+// rename). Removing it is the caller's.
+std::optional<fs::path> makePrivateFolder(const fs::path& modelsFolder, const char* prefix)
+{
+    QTemporaryDir folder(QString::fromStdString((modelsFolder / prefix).string()) + "XXXXXX");
+    if (!folder.isValid())
+        return std::nullopt;
+    folder.setAutoRemove(false);
+    return fs::path(folder.path().toStdString());
+}
+
+// Extracts the archive into a private folder and moves only the expected encoder folder into place,
+// and only once the whole archive has been extracted: an interrupted extraction leaves no encoder
+// that counts as ready, and the archive's other entries land nowhere.
+std::expected<void, QString> extractEncoderFolder(const fs::path& archive, const fs::path& modelsFolder, const fs::path& encoderFolder)
+{
+    const std::optional<fs::path> staging = makePrivateFolder(modelsFolder, ".extract-");
+    if (!staging)
+        return std::unexpected(QString("Cannot make a folder for the extraction"));
+    std::expected<void, QString> result = ZipArchiveExtractor::extract(archive, *staging);
+    const fs::path extracted = *staging / encoderFolder.filename();
+    std::error_code error;
+    // An archive whose folder has another name moves nothing: the model stays incomplete.
+    if (result && fs::is_directory(fs::symlink_status(extracted, error))) {
+        fs::rename(extracted, encoderFolder, error);
+        if (error)
+            result = std::unexpected(QString::fromStdString(error.message()));
+    }
+    removeIgnoringFailure(*staging);
+    return result;
 }
 
 } // namespace
@@ -149,13 +182,13 @@ void ModelManager::unzipEncoder(const fs::path& archiveURL, const WhisperModelIn
     const fs::path encoderFolder = *folder / encoderFolderName(stem).toStdString();
     updateDownloadState(stem, extractingEncoderStatus, std::nullopt, false);
     extractingModels.insert(stem);
-    extractionPool.start([this, stem, archiveURL, encoderFolder, modelsFolder = *folder] {
+    diskPool.start([this, stem, archiveURL, encoderFolder, modelsFolder = *folder] {
         std::error_code error;
         if (std::error_code probe; fs::exists(fs::symlink_status(encoderFolder, probe)))
             fs::remove_all(encoderFolder, error);
         const std::expected<void, QString> extracted = error
             ? std::unexpected(QString::fromStdString(error.message()))
-            : ZipArchiveExtractor::extract(archiveURL, modelsFolder);
+            : extractEncoderFolder(archiveURL, modelsFolder, encoderFolder);
         if (extracted) {
             removeIgnoringFailure(archiveURL);
         } else {
@@ -219,8 +252,12 @@ void ModelManager::deleteModel(const WhisperModelInfo& model)
             Console::printLine("Removed model bin at: " + file->string());
     }
     if (const auto encoder = model.encoderURL()) {
-        if (std::error_code error; fs::remove_all(*encoder, error), !error)
-            Console::printLine("Removed model encoder at: " + encoder->string());
+        // The folder leaves its place at once by a rename; the walk that removes it runs on a worker.
+        if (const std::optional<fs::path> trash = makePrivateFolder(encoder->parent_path(), ".deleted-")) {
+            if (std::error_code error; fs::rename(*encoder, *trash / encoder->filename(), error), !error)
+                Console::printLine("Removed model encoder at: " + encoder->string());
+            diskPool.start([trash = *trash] { removeIgnoringFailure(trash); });
+        }
     }
     if (model.encoderDownloadURLString) {
         if (const auto folder = modelsDirectory(true))

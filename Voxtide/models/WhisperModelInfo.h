@@ -25,6 +25,7 @@ struct WhisperModelInfo {
     std::optional<std::filesystem::path> encoderURL() const;
     ModelAvailabilityStatus availabilityStatus() const;
     // Bytes on disk of an available downloaded model; none for the shipped model or below 1 byte.
+    // Walks the encoder folder: off the GUI thread (ModelManager::measureDiskSize).
     std::optional<std::int64_t> diskSize() const;
 
     bool operator==(const WhisperModelInfo&) const = default;

@@ -2,7 +2,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <sched.h>
@@ -37,40 +39,44 @@ std::unexpected<QString> systemFailure(const char* what)
     return std::unexpected(QString("%1: %2").arg(what, QString::fromUtf8(std::strerror(errno))));
 }
 
-// libarchive checks where an entry goes, but not where a symbolic link it makes points to.
-bool symlinkPointsOutside(archive_entry* entry)
+std::unexpected<QString> refusal(const QString& reason, archive_entry* entry)
 {
-    if (archive_entry_filetype(entry) != AE_IFLNK)
-        return false;
-    const char* target = archive_entry_symlink(entry);
-    if (target == nullptr)
-        return false;
-    const fs::path link(target);
-    if (link.is_absolute())
-        return true;
-    const fs::path resolved = (fs::path(archive_entry_pathname(entry)).parent_path() / link).lexically_normal();
-    return resolved.empty() || *resolved.begin() == "..";
+    return std::unexpected(reason.arg(QString::fromUtf8(archive_entry_pathname(entry))));
 }
 
-std::expected<void, QString> copyEntries(archive* reader, archive* writer)
+std::expected<void, QString> copyEntries(archive* reader, archive* writer, const ZipExtractionLimits& limits)
 {
-    for (;;) {
+    std::int64_t totalBytes = 0;
+    for (int entries = 0;; ++entries) {
         archive_entry* entry = nullptr;
         const int header = archive_read_next_header(reader, &entry);
         if (header == ARCHIVE_EOF)
             return {};
         if (header != ARCHIVE_OK)
             return failure(reader);
-        if (symlinkPointsOutside(entry))
-            return std::unexpected(QString("Symbolic link points outside the destination: %1").arg(archive_entry_pathname(entry)));
+        if (entries == limits.maxEntries)
+            return std::unexpected(QString("Archive has more than %1 entries").arg(limits.maxEntries));
+        // Encoders hold plain files and folders only. A link could lead a later entry out of the
+        // destination (links chained through each other defeat any check of one target), and a
+        // device or pipe has no place in a model.
+        const auto type = archive_entry_filetype(entry);
+        if (type != AE_IFREG && type != AE_IFDIR)
+            return refusal("Archive entry is not a file or folder: %1", entry);
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > limits.maxTotalBytes - totalBytes)
+            return refusal("Archive is larger than the limit at %1", entry);
         if (archive_write_header(writer, entry) != ARCHIVE_OK)
             return failure(writer);
-        // Reading each entry to its end is what makes libarchive compare its CRC-32.
+        // Reading each entry to its end is what makes libarchive compare its CRC-32. The bytes are
+        // counted as they come, since an entry's announced size need not be its real one.
         const void* block = nullptr;
         std::size_t size = 0;
         la_int64_t offset = 0;
+        std::int64_t entryBytes = 0;
         int read = ARCHIVE_OK;
         while ((read = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+            entryBytes = std::max<std::int64_t>(entryBytes, offset + static_cast<std::int64_t>(size));
+            if (entryBytes > limits.maxTotalBytes - totalBytes)
+                return refusal("Archive is larger than the limit at %1", entry);
             if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
                 return failure(writer);
         }
@@ -78,6 +84,7 @@ std::expected<void, QString> copyEntries(archive* reader, archive* writer)
             return failure(reader);
         if (archive_write_finish_entry(writer) != ARCHIVE_OK)
             return failure(writer);
+        totalBytes += entryBytes;
     }
 }
 
@@ -85,7 +92,8 @@ std::expected<void, QString> copyEntries(archive* reader, archive* writer)
 // this thread takes a working directory of its own (the destination) without moving the rest of
 // the process, and libarchive's checks against absolute paths and ".." apply to the entries as
 // they are written in the archive.
-std::expected<void, QString> extractInOwnWorkingDirectory(const fs::path& archivePath, const fs::path& destination)
+std::expected<void, QString> extractInOwnWorkingDirectory(const fs::path& archivePath, const fs::path& destination,
+    const ZipExtractionLimits& limits)
 {
     if (unshare(CLONE_FS) != 0)
         return systemFailure("Cannot take a working directory of its own");
@@ -99,7 +107,7 @@ std::expected<void, QString> extractInOwnWorkingDirectory(const fs::path& archiv
     std::unique_ptr<archive, WriterFree> writer(archive_write_disk_new());
     archive_write_disk_set_options(writer.get(), secureFlags);
 
-    if (auto copied = copyEntries(reader.get(), writer.get()); !copied)
+    if (auto copied = copyEntries(reader.get(), writer.get(), limits); !copied)
         return copied;
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         return failure(writer.get());
@@ -108,14 +116,14 @@ std::expected<void, QString> extractInOwnWorkingDirectory(const fs::path& archiv
 
 } // namespace
 
-std::expected<void, QString> ZipArchiveExtractor::extract(const fs::path& archive, const fs::path& destination)
+std::expected<void, QString> ZipArchiveExtractor::extract(const fs::path& archive, const fs::path& destination, ZipExtractionLimits limits)
 {
     std::error_code error;
     const fs::path archivePath = fs::absolute(archive, error);
     if (error)
         return std::unexpected(QString::fromStdString(error.message()));
     std::expected<void, QString> result;
-    std::thread worker([&] { result = extractInOwnWorkingDirectory(archivePath, destination); });
+    std::thread worker([&] { result = extractInOwnWorkingDirectory(archivePath, destination, limits); });
     worker.join();
     return result;
 }

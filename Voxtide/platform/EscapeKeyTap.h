@@ -10,7 +10,9 @@ namespace platform {
 // Command; Caps Lock and Num Lock do not count) are ever offered, and only while intercepting is
 // on: every other Escape goes straight to the focused program.
 //
-// Threads: every member is called on the GUI thread, and the handler is called there too.
+// Threads: every member is called on the GUI thread. The handler is called on the tap's own
+// thread, which never waits for the GUI thread, so a busy GUI thread never holds up the keyboard:
+// the handler must answer at once and not wait for anything.
 class EscapeKeyTap {
 public:
     struct KeyDown {
@@ -23,11 +25,12 @@ public:
     virtual ~EscapeKeyTap() = default;
 
     // Starts delivering presses to handler; answers false (and delivers nothing) when the desktop
-    // refuses. Calling it again replaces the handler.
+    // refuses. Calling it again while installed keeps the first handler and answers true.
     virtual bool install(Handler handler) = 0;
     // Stops delivering and lets every Escape through; nothing happens when not installed.
     virtual void uninstall() = 0;
-    // While on (and installed), plain Escape presses go to the handler first.
+    // While on (and installed), plain Escape presses go to the handler first; only the press: the
+    // release always reaches the focused program. Returns once the change is in force.
     virtual void setIntercepting(bool intercepting) = 0;
 };
 

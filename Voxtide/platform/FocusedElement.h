@@ -22,9 +22,13 @@ public:
         bool hasInsertionPointLineNumber = false;
         // Whether its value can be set ("AXValue"); none when the question fails.
         std::optional<bool> isValueSettable;
+        // Whether it is a terminal (the accessibility role terminal, which role reads as "AXTextArea").
+        bool isTerminal = false;
     };
     enum class Failure {
-        serviceUnavailable, // the accessibility service cannot be reached, so nothing can be known
+        // The accessibility service cannot be reached, or the program in front is not on it (xterm,
+        // and every program that never enables accessibility): nothing can be known.
+        serviceUnavailable,
         noFocusedElement,   // the service answered, but no element has the focus (or it failed to say)
     };
 

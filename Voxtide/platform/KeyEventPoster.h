@@ -5,9 +5,11 @@
 namespace platform {
 
 // One synthetic keyboard event in the desktop-neutral terms the engine speaks: a virtual key code
-// of the ANSI layout (9 is V) and modifier flags.
+// of the ANSI layout (9 is V, 114 the Help key, which sits where PC keyboards have Insert) and
+// modifier flags.
 struct KeyEvent {
     static constexpr std::uint16_t keyCodeV = 9;
+    static constexpr std::uint16_t keyCodeInsert = 114;
     static constexpr std::uint64_t shiftMask = 0x20000;
     static constexpr std::uint64_t commandMask = 0x100000; // the paste shortcut's modifier (Control on Linux)
 

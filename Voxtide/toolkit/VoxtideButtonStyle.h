@@ -7,7 +7,8 @@ class QPushButton;
 
 // What the welcome flow's buttons share: the label in 13-point medium text, 14 points of room at
 // each side, 28 points high, on a rounded rectangle; the whole button at 0.85 opacity while
-// pressed. The two looks differ only in their colours.
+// pressed. The two looks differ only in their colours. A button takes focus from the keyboard only
+// and then shows the focus ring in a band kept free around it, so focus never moves the layout.
 class VoxtideButtonStyle : public QProxyStyle {
     Q_OBJECT
 public:

@@ -17,8 +17,8 @@ VoxtideFocusRing::VoxtideFocusRing(QWidget* content, qreal radius, QWidget* pare
     layout->setContentsMargins(band, band, band, band);
     layout->setSpacing(0);
     layout->addWidget(content);
-    if (content->focusPolicy() == Qt::NoFocus)
-        content->setFocusPolicy(Qt::StrongFocus);
+    // The ring shows when focus enters from the keyboard: a click leaves the focus where it is.
+    content->setFocusPolicy(Qt::TabFocus);
     content->installEventFilter(this);
     VoxtideTheme::followAppearance(this);
 }

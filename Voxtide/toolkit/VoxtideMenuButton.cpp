@@ -34,7 +34,8 @@ VoxtideMenuButton::VoxtideMenuButton(QList<VoxtideMenuOption> options, QVariant 
     , selection_(std::move(selection))
     , chip_(chip)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus comes from the keyboard only, so a click shows no ring.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
 }

@@ -20,7 +20,8 @@ struct VoxtideMenuOption {
 // press anywhere on it opens the desktop's menu of all options, its top-left corner at the pill's
 // left edge 4 points above its top edge; choosing an item reports its value through activated(),
 // closing the menu without a choice reports nothing. The selection belongs to the caller, as with
-// the segmented control. It takes keyboard focus and shows the ring, but no key opens the menu.
+// the segmented control. It takes keyboard focus from the keyboard only and then shows the ring, but no key
+// opens the menu.
 class VoxtideMenuButton : public QWidget {
     Q_OBJECT
 public:

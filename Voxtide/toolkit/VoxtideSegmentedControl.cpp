@@ -22,7 +22,8 @@ VoxtideSegmentedControl::VoxtideSegmentedControl(QList<VoxtideSegment> options, 
     , options_(std::move(options))
     , selection_(std::move(selection))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus comes from the keyboard only, so a click shows no ring.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
 }

@@ -14,7 +14,8 @@ struct VoxtideSegment {
 // Picks one of a few values. The selection belongs to the caller: the control draws whatever
 // setSelection() last gave it (a segment is selected when its value equals it) and reports a click
 // on a segment through activated(), also for the segment already selected. It takes keyboard focus
-// and shows the focus ring, but no key changes the selection.
+// from the keyboard only (a click leaves it where it is) and then shows the focus ring, but no
+// key changes the selection.
 class VoxtideSegmentedControl : public QWidget {
     Q_OBJECT
 public:

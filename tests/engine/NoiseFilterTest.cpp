@@ -83,6 +83,11 @@ TEST(NoiseFilter, DropsShortTextsThatBeginWithAPhrase)
     });
 }
 
+TEST(NoiseFilter, KeepsALeadingByteOrderMarkCharacter)
+{
+    expectFiltered({{"\uFEFFlet us begin now", "\uFEFFlet us begin now"}});
+}
+
 TEST(NoiseFilter, CountsUserPerceivedCharacters)
 {
     expectFiltered({
@@ -95,6 +100,11 @@ TEST(NoiseFilter, CountsUserPerceivedCharacters)
         {"you a\u0332b\u0332c\u0332", "you a\u0332b\u0332c\u0332"},
         // "you" followed by a combining mark does not begin with the word "you".
         {"you\u0332", "you\u0332"},
+        // Six characters, one a Devanagari letter before an emoji.
+        {"Youa\u0915\U0001F467", dropped},
+        {"Youab\u0915\U0001F467", "Youab\u0915\U0001F467"},
+        // A letter with an accent is one character.
+        {"you\u0937\u0301\u0937\u0301\u0937\u0301", dropped},
     });
 }
 

@@ -1,4 +1,5 @@
 #include "Voxtide/engine/TextInjector.h"
+#include "Voxtide/platform/fake/FakeFocusedElement.h"
 #include "Voxtide/platform/fake/FakeFrontApplication.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
@@ -67,25 +68,69 @@ TEST_F(TextInjectorTest, WritesOneMarkedItemAndPostsThePasteShortcut)
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
 }
 
-TEST_F(TextInjectorTest, TerminalsGetShiftAddedToThePasteShortcut)
+TEST_F(TextInjectorTest, TerminalsGetOneLineOnBothSelectionsAndShiftInsert)
 {
+    const KeyEvent controlV[] {{KeyEvent::keyCodeV, KeyEvent::commandMask, true}, {KeyEvent::keyCodeV, 0, false}};
+    const KeyEvent shiftInsert[] {{KeyEvent::keyCodeInsert, KeyEvent::shiftMask, true}, {KeyEvent::keyCodeInsert, 0, false}};
+    platform::FocusedElement::Description terminalElement;
+    terminalElement.role = QStringLiteral("AXTextArea");
+    terminalElement.isTerminal = true;
+    platform::FocusedElement::Description textArea;
+    textArea.role = QStringLiteral("AXTextArea");
     const struct {
+        const char* name;
         std::optional<std::string> front;
-        std::uint64_t flags;
+        std::optional<platform::FocusedElement::Description> focused;
+        bool isTerminal;
     } cases[] = {
-        {std::nullopt, KeyEvent::commandMask},
-        {"org.kde.kate", KeyEvent::commandMask},
-        {"com.apple.Terminal", KeyEvent::commandMask | KeyEvent::shiftMask},
-        {"org.gnome.Terminal", KeyEvent::commandMask | KeyEvent::shiftMask},
+        {"no front application", std::nullopt, std::nullopt, false},
+        {"an editor", "org.kde.kate", textArea, false},
+        {"Terminal", "com.apple.Terminal", std::nullopt, true},
+        {"GNOME Terminal", "org.gnome.Terminal", std::nullopt, true},
+        {"xterm", "XTerm", std::nullopt, true},
+        {"sakura", "Sakura", std::nullopt, true},
+        {"an unlisted terminal", "org.example.Shell", terminalElement, true},
     };
     for (const auto& scenario : cases) {
-        SCOPED_TRACE(scenario.front.value_or("no front application"));
+        SCOPED_TRACE(scenario.name);
         platform::FakePlatform& fresh = platform::FakePlatform::install();
         fresh.frontApplication().setBundleIdentifier(scenario.front);
-        pasteAndWait("ls -la");
-        EXPECT_THAT(fresh.keyEventPoster().posted(),
-            ElementsAre(KeyEvent {KeyEvent::keyCodeV, scenario.flags, true}, KeyEvent {KeyEvent::keyCodeV, 0, false}));
+        if (scenario.focused)
+            fresh.focusedElement().answer = *scenario.focused;
+        fresh.primarySelection().setItems({{{plainText, "selected"}}});
+        pasteboard().setItems({{{plainText, "mine"}}});
+
+        bool done = false;
+        TextInjector::shared().pasteText("cd src\nmake", [&] { done = true; });
+        if (scenario.isTerminal) {
+            EXPECT_THAT(fresh.keyEventPoster().posted(), testing::ElementsAreArray(shiftInsert));
+            EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("cd src make")));
+            EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(dictated("cd src make")));
+        } else {
+            EXPECT_THAT(fresh.keyEventPoster().posted(), testing::ElementsAreArray(controlV));
+            EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("cd src\nmake")));
+            EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+        EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+        EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
     }
+}
+
+// A paste into a terminal that comes while an earlier paste elsewhere waits for its restore still
+// brings back the user's primary selection.
+TEST_F(TextInjectorTest, ATerminalPasteAfterAnotherStillRestoresThePrimarySelection)
+{
+    pasteboard().setItems({{{plainText, "mine"}}});
+    platform->primarySelection().setItems({{{plainText, "selected"}}});
+    int done = 0;
+    TextInjector::shared().pasteText("first", [&] { ++done; });
+    platform->frontApplication().setBundleIdentifier("XTerm");
+    TextInjector::shared().pasteText("second", [&] { ++done; });
+    EXPECT_THAT(platform->primarySelection().items(), ElementsAre(dictated("second")));
+    ASSERT_TRUE(runEventLoopUntil([&] { return done == 2; }));
+    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+    EXPECT_THAT(platform->primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
 }
 
 TEST_F(TextInjectorTest, RestoresThePreviousClipboardItemByItem)

@@ -5,10 +5,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <thread>
 
 // After GoogleTest: Xlib defines None and Bool as macros, which GoogleTest uses as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -22,6 +26,83 @@ using Formats = TextFieldProcess::Formats;
 namespace {
 
 const QString dictatedText = QStringLiteral("Grüße, 世界: Hello world.");
+
+// Another X client owning CLIPBOARD, as many X programs do: it lists text and HTML, delivers the
+// text and refuses the HTML. It serves requests on a thread of its own until destroyed.
+class RefusingClipboardOwner {
+public:
+    static constexpr int pollIntervalMs = 10;
+
+    RefusingClipboardOwner()
+        : display_(XOpenDisplay(nullptr))
+    {
+        if (display_ == nullptr)
+            return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+        clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+        XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+        // Asked before the thread starts: Xlib connections are not shared between threads here.
+        owns_ = XGetSelectionOwner(display_, clipboard_) == window_;
+        serving_ = std::thread([this] { serve(); });
+    }
+    ~RefusingClipboardOwner()
+    {
+        stop_ = true;
+        if (serving_.joinable())
+            serving_.join();
+        if (display_ != nullptr)
+            XCloseDisplay(display_);
+    }
+
+    bool owns() const { return owns_; }
+
+private:
+    void serve()
+    {
+        const Atom targets = XInternAtom(display_, "TARGETS", False);
+        const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        const Atom html = XInternAtom(display_, "text/html", False);
+        pollfd connection {ConnectionNumber(display_), POLLIN, 0};
+        while (!stop_) {
+            if (XPending(display_) == 0) {
+                poll(&connection, 1, pollIntervalMs);
+                continue;
+            }
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != SelectionRequest)
+                continue;
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XEvent notification {};
+            XSelectionEvent& answer = notification.xselection;
+            answer.type = SelectionNotify;
+            answer.requestor = request.requestor;
+            answer.selection = request.selection;
+            answer.target = request.target;
+            answer.time = request.time;
+            answer.property = request.property;
+            if (request.target == targets) {
+                const Atom offered[] {targets, utf8, html};
+                XChangeProperty(display_, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offered), 3);
+            } else if (request.target == utf8) {
+                XChangeProperty(display_, request.requestor, request.property, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("kept"), 4);
+            } else {
+                answer.property = None;
+            }
+            XSendEvent(display_, request.requestor, False, NoEventMask, &notification);
+            XFlush(display_);
+        }
+    }
+
+    Display* display_;
+    Window window_ = 0;
+    Atom clipboard_ = 0;
+    bool owns_ = false;
+    std::atomic<bool> stop_ = false;
+    std::thread serving_;
+};
 
 // The real clipboard and XTest on the session's X server, pasting into the helper's text field.
 struct TextInjectorX11Test : testing::Test {
@@ -69,6 +150,22 @@ TEST_F(TextInjectorX11Test, PastesIntoAnotherApplicationAndRestoresItsClipboardB
         EXPECT_EQ(*after, *before);
         EXPECT_EQ(*after, scenario.clipboard);
     }
+}
+
+// A type the owner lists but refuses would come back as an empty entry, and a rich-text paste of
+// it would then paste nothing.
+TEST_F(TextInjectorX11Test, ATypeTheOwnerRefusesIsLeftOut)
+{
+    bool changed = false;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { changed = true; });
+    RefusingClipboardOwner owner;
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(runEventLoopUntil([&] { return changed; }));
+    ASSERT_THAT(field.clipboard(), Optional(testing::Contains(testing::Key(QStringLiteral("text/html")))));
+
+    pasteAndWait(dictatedText);
+    EXPECT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
+    EXPECT_THAT(field.clipboard(), Optional(testing::ElementsAre(std::pair {QStringLiteral("text/plain"), QByteArray("kept")})));
 }
 
 TEST_F(TextInjectorX11Test, EmptyTextTouchesNeitherClipboardNorField)

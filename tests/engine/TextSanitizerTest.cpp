@@ -71,12 +71,44 @@ TEST(TextSanitizer, TerminalModeDropsTheClosingMarkOfOneShortSentence)
         {"ls", "ls "},
         // The mark goes, then spaces and tabs, but not a line break.
         {"ls -la \t.", "ls -la "},
-        {"ls\n.", "ls\n "},
-        {"first\nsecond.", "first\nsecond "},
-        {"first\n\nsecond.", "first\n\nsecond. "},
+        {"ls\n.", "ls "},
+        {"first\nsecond.", "first second "},
+        {"first\n\nsecond.", "first second. "},
         {"Set it to 3.5.", "Set it to 3.5 "},
         {"Ask Dr. Smith.", "Ask Dr. Smith. "},
     });
+}
+
+// A dictation never runs a command by itself: in a terminal every line break becomes a space.
+TEST(TextSanitizer, TerminalModeJoinsLines)
+{
+    expectSanitized(true, {
+        {"cd src\nmake", "cd src make "},
+        {"cd src\r\nmake\rls", "cd src make ls "},
+        {"one\u2028two\u0085three\vfour\ffive\u2029six", "one two three four five six "},
+        {"echo a\n\n\nb", "echo a b "},
+    });
+    expectSanitized(false, {{"cd src\nmake", "cd src\nmake"}});
+}
+
+TEST(TextSanitizer, KeepsALeadingByteOrderMarkCharacter)
+{
+    EXPECT_EQ(TextSanitizer::sanitize("\uFEFFls", false), "\uFEFFls");
+    EXPECT_EQ(TextSanitizer::sanitize("\uFEFFls.", true), "\uFEFFls ");
+}
+
+// Long runs of closing marks or line breaks, which once took time growing with the square of
+// their length; the answers must stay right (the time is measured in the text pipeline benchmark).
+TEST(TextSanitizer, LongRunsOfMarksAndLineBreaks)
+{
+    const std::string dots(25'000, '.');
+    EXPECT_FALSE(TextSanitizer::hasInternalSentenceBreaks("ls" + dots));
+    EXPECT_EQ(TextSanitizer::sanitize("ls" + dots, true), "ls" + dots + " ");
+    EXPECT_EQ(TextSanitizer::sanitize("ls" + dots, false), "ls" + dots);
+    const std::string lineBreaks(25'000, '\n');
+    EXPECT_FALSE(TextSanitizer::hasInternalSentenceBreaks("ls" + lineBreaks));
+    EXPECT_TRUE(TextSanitizer::hasInternalSentenceBreaks("ls" + lineBreaks + "x"));
+    EXPECT_EQ(TextSanitizer::sanitize("ls." + lineBreaks + "x.", true), "ls. x. ");
 }
 
 TEST(TextSanitizer, FindsSentenceBreaksBeforeTheClosingMarks)
@@ -101,6 +133,10 @@ TEST(TextSanitizer, FindsSentenceBreaksBeforeTheClosingMarks)
         // White space is Unicode white space: a no-break space and an em space count.
         {"One.\u00A0Two", true},
         {"One!\u2003Two", true},
+        // U+180E is a format character, not white space.
+        {"One.\u180ETwo", false},
+        {"One. \u180ETwo", true},
+        {"line\n\u180Ebreak", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextSanitizer::hasInternalSentenceBreaks(c.text), c.expected) << "text: \"" << c.text << "\"";
@@ -158,7 +194,9 @@ TEST_F(TerminalActiveTest, KnowsTheTerminalsOnBothDesktops)
     const char* terminals[] = {"com.apple.Terminal", "com.googlecode.iterm2", "com.mitchellh.ghostty",
         "net.kovidgoyal.kitty", "org.alacritty", "dev.warp.Warp-Stable", "co.zeit.hyper", "org.gnome.Terminal",
         "Gnome-terminal", "konsole", "XTerm", "org.xfce.Terminal", "Xfce4-terminal", "com.gexperts.Tilix", "Tilix",
-        "Terminator", "org.wezfurlong.wezterm", "foot", "Alacritty", "kitty", "ghostty"};
+        "Terminator", "org.wezfurlong.wezterm", "foot", "Alacritty", "kitty", "ghostty", "Lxterminal", "Sakura",
+        "Mate-terminal", "Guake", "Tilda", "URxvt", "UXTerm", "Terminology", "Kgx", "org.gnome.Console", "Ptyxis",
+        "org.gnome.Ptyxis", "st", "St"};
     for (const char* identifier : terminals) {
         frontApplication->setBundleIdentifier(identifier);
         EXPECT_TRUE(TextSanitizer::isTerminalActive()) << identifier;

@@ -17,6 +17,9 @@ TEST(UnicodeText, CountsUserPerceivedCharacters)
         {u"\U0001F44D\U0001F3FD!", 2},
         {u"\U0001F1E9\U0001F1EA", 1},
         {u"\r\n", 1},
+        // Clusters that Qt's boundary finder splits.
+        {u"Youa\u0915\U0001F467", 6},
+        {u"\u0937\u0301", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(characterCount(QStringView(c.text)), c.characters) << QString::fromUtf16(c.text).toStdString();
@@ -45,4 +48,19 @@ TEST(UnicodeText, AffixesEndOnCharacterBoundaries)
     // An Arabic number sign joins the character after it, so the full stop is not a character alone.
     EXPECT_FALSE(hasSuffix(u"\u0600.", u"."));
     EXPECT_TRUE(hasSuffix(u"\u0301.", u"."));
+}
+
+TEST(UnicodeText, DecodesALeadingByteOrderMarkAsACharacter)
+{
+    EXPECT_EQ(fromUtf8("\uFEFFhi"), u"\uFEFFhi");
+    EXPECT_EQ(fromUtf8("h\u00E9"), u"h\u00E9");
+    EXPECT_EQ(fromUtf8(""), u"");
+}
+
+TEST(UnicodeText, WhiteSpaceIsUnicodeWhiteSpace)
+{
+    for (const char32_t space : {U' ', U'\t', U'\n', U'\u0085', U'\u00A0', U'\u1680', U'\u2003', U'\u2028', U'\u3000'})
+        EXPECT_TRUE(isUnicodeWhiteSpace(space)) << std::hex << static_cast<unsigned>(space);
+    for (const char32_t other : {U'a', U'\u180E', U'\u200B', U'\uFEFF'})
+        EXPECT_FALSE(isUnicodeWhiteSpace(other)) << std::hex << static_cast<unsigned>(other);
 }

@@ -4,6 +4,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SyntheticAudio.h"
+#include "tests/support/TestModelGenerator.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -133,9 +134,10 @@ TEST(WhisperContext, UnusableModelFileGivesTheLoadErrorAndKeepsRunning)
     const struct {
         fs::path path;
         std::vector<std::string> lines;
+        bool triedAgain;
     } cases[] = {
-        {corrupt, {loadingLine(corrupt), pinnedLine(corrupt)}}, // the copy is pinned before whisper.cpp refuses it
-        {missing, {loadingLine(missing)}},                      // nothing to pin, nothing printed for it
+        {corrupt, {loadingLine(corrupt), pinnedLine(corrupt)}, false}, // the copy is pinned before whisper.cpp refuses it
+        {missing, {loadingLine(missing)}, true},                       // nothing to pin, nothing printed for it
     };
     for (const auto& c : cases) {
         auto context = WhisperContext::create();
@@ -147,11 +149,46 @@ TEST(WhisperContext, UnusableModelFileGivesTheLoadErrorAndKeepsRunning)
         EXPECT_EQ(text.error().description, "Failed to initialize Whisper model.");
         EXPECT_EQ(console.lines(), c.lines) << c.path;
 
-        // Every later request for the failing file tries again.
+        // A refused file is not read again while it stays the same; a missing one is looked for again.
         console.clear();
         EXPECT_FALSE(transcribeOffGuiThread(*context, voiced(16000), c.path).has_value());
-        EXPECT_THAT(console.lines(), Contains(loadingLine(c.path)));
+        EXPECT_EQ(console.count(loadingLine(c.path)), c.triedAgain ? 1 : 0) << c.path;
     }
+}
+
+TEST(WhisperContext, RefusedModelIsLoadedAgainOnlyOnceTheFileChanges)
+{
+    QTemporaryDir folder;
+    const fs::path truncated = fs::path(folder.path().toStdString()) / "truncated.bin";
+    testsupport::TestModelGenerator(testsupport::TestModelGenerator::smallShape).write(truncated);
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
+
+    auto context = WhisperContext::create();
+    ConsoleCapture console;
+    ASSERT_FALSE(transcribeOffGuiThread(*context, voiced(16000), truncated).has_value());
+    ASSERT_EQ(console.count(loadingLine(truncated)), 1);
+
+    console.clear();
+    const auto again = transcribeOffGuiThread(*context, voiced(16000), truncated);
+    context->preloadAndLock(truncated);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().domain, "WhisperContext");
+    EXPECT_EQ(again.error().code, -1);
+    EXPECT_EQ(again.error().description, "Failed to initialize Whisper model.");
+    EXPECT_THAT(console.lines(), IsEmpty()) << "nothing is read or loaded again";
+
+    // The same bytes with a new modification time count as a new file, and are refused again.
+    fs::last_write_time(truncated, fs::last_write_time(truncated) + std::chrono::seconds(1));
+    EXPECT_FALSE(transcribeOffGuiThread(*context, voiced(16000), truncated).has_value());
+    EXPECT_EQ(console.count(loadingLine(truncated)), 1);
+
+    // A whole model written over it loads.
+    console.clear();
+    fs::copy_file(scriptedModel, truncated, fs::copy_options::overwrite_existing);
+    const auto text = transcribeOffGuiThread(*context, voiced(16000), truncated);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, " Hello world.");
+    EXPECT_THAT(console.lines(), Contains(loadedLine));
 }
 
 TEST(WhisperContext, FailedLoadKeepsTheEarlierModel)

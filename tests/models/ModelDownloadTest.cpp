@@ -6,8 +6,14 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace modeltests;
 using namespace std::chrono_literals;
@@ -19,12 +25,13 @@ using testsupport::runEventLoopUntil;
 
 namespace {
 
+// A body that passes for a model file: the ggml magic number, then a pattern.
 QByteArray patternBytes(qsizetype size)
 {
     QByteArray bytes(size, '\0');
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = static_cast<char>(i * 31 % 251);
-    return bytes;
+    return bytes.replace(0, 4, "lmgg");
 }
 
 // A body that takes seconds to arrive, so that a test can act while it runs.
@@ -258,6 +265,9 @@ TEST_F(ModelDownloadTest, ModelThenEncoderAreDownloadedAndTheEncoderExtracted)
     EXPECT_EQ(ModelTestEnvironment::readFile(encoderFolder() / "model.mil"), "ENCODER-PROGRAM-BYTES");
     EXPECT_EQ(environment.modelsFolderEntries(), (std::set<std::string>{"ggml-base.bin", "ggml-base-encoder.mlmodelc"}));
     EXPECT_EQ(base().diskSize(), (1 << 20) + 21 + 4096);
+    QFuture<std::optional<std::int64_t>> measured = manager->measureDiskSize(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return measured.isFinished(); }));
+    EXPECT_EQ(measured.result(), (1 << 20) + 21 + 4096);
     EXPECT_THAT(console.lines(), Contains("Starting encoder download: ggml-base-encoder.mlmodelc.zip"));
     EXPECT_TRUE(environment.strayItems().empty());
 }
@@ -337,5 +347,108 @@ TEST_F(ModelDownloadTest, DeletingRemovesModelEncoderAndArchive)
     manager->deleteModel(base());
     EXPECT_THAT(console.lines(), ElementsAre("Removed model bin at: " + modelFile().string(),
                                      "Removed model encoder at: " + encoderFolder().string()));
-    EXPECT_THAT(environment.modelsFolderEntries(), IsEmpty());
+    EXPECT_FALSE(fs::exists(encoderFolder())) << "gone from its place at once";
+    EXPECT_EQ(base().availabilityStatus(), ModelAvailabilityStatus::needsDownload);
+    EXPECT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+}
+
+TEST_F(ModelDownloadTest, WhatIsNotAModelNeverBecomesTheModel)
+{
+    QByteArray damagedGzip = gzipped(patternBytes(1 << 20));
+    damagedGzip[damagedGzip.size() / 2] = static_cast<char>(damagedGzip[damagedGzip.size() / 2] ^ 0x55);
+    const struct {
+        const char* name;
+        HttpResponse response;
+    } answers[] = {
+        {"an error page", {.body = "<!DOCTYPE html><html><body>Rate limited</body></html>", .extraHeaders = "Content-Type: text/html\r\n"}},
+        {"a gzip bomb", {.body = gzipped(QByteArray(64 << 20, '\0')), .extraHeaders = "Content-Encoding: gzip\r\n"}},
+        {"a damaged gzip stream", {.body = damagedGzip, .extraHeaders = "Content-Encoding: gzip\r\n"}},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        server.serve("/ggml-base.bin", answer.response);
+        manager->downloadModel(base());
+        ASSERT_TRUE(waitForError());
+        EXPECT_EQ(manager->downloadErrors().value("ggml-base"), "The downloaded file is not a Whisper model");
+        EXPECT_TRUE(isIdle());
+        EXPECT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+    }
+
+    const QByteArray model = patternBytes(1 << 20);
+    server.serve("/ggml-base.bin", HttpResponse{.body = model});
+    manager->downloadModel(base()); // Retry fetches again
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready() && isIdle(); }));
+    EXPECT_EQ(ModelTestEnvironment::readFile(modelFile()), model.toStdString());
+    for (const QByteArray& head : server.requestHeads())
+        EXPECT_TRUE(head.contains("\r\nAccept-Encoding: identity\r\n")) << head.toStdString();
+}
+
+TEST_F(ModelDownloadTest, AFullDiskFailsWithTheSystemsReasonAndLeavesNothing)
+{
+    // The data folder on a file system of 1 MiB.
+    fs::create_directories(environment.dataHome());
+    if (mount("tmpfs", environment.dataHome().c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{environment.dataHome()};
+    manager = makeManager(false);
+    server.serve("/ggml-base.bin", HttpResponse{.body = patternBytes(3 << 20), .pieceSize = 256 << 10});
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(waitForError());
+    EXPECT_EQ(manager->downloadErrors().value("ggml-base"), "No space left on device");
+    EXPECT_TRUE(isIdle());
+    EXPECT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+    manager.reset();
+}
+
+TEST_F(ModelDownloadTest, ExtractionPlacesOnlyTheModelsOwnEncoderFolder)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    std::vector<ZipItem> items = goodEncoderItems("ggml-base");
+    items.push_back({"ggml-small.bin", "planted model", ZipItem::Kind::file});
+    items.push_back({"ggml-small-encoder.mlmodelc/", "", ZipItem::Kind::folder});
+    items.push_back({"ggml-small-encoder.mlmodelc/model.mil", "planted encoder", ZipItem::Kind::file});
+    writeZip(archive(), items);
+
+    manager->downloadModel(base());
+    ASSERT_TRUE(runEventLoopUntil([&] { return isIdle() && !fs::exists(archive()); }));
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::ready());
+    EXPECT_EQ(environment.modelsFolderEntries(), (std::set<std::string>{"ggml-base.bin", "ggml-base-encoder.mlmodelc"}));
+}
+
+TEST_F(ModelDownloadTest, AnExtractionUnderWayNeverCountsAsReady)
+{
+    useEncoders();
+    ModelTestEnvironment::writeFile(modelFile(), "model");
+    // The archive arrives through a pipe: the first half, then a pause the test decides.
+    const std::string bytes = zipBytes(goodEncoderItems("ggml-base")).toStdString();
+    const std::size_t lastEntry = bytes.rfind("PK\x03\x04");
+    ASSERT_EQ(mkfifo(archive().c_str(), 0600), 0);
+    const int pipe = open(archive().c_str(), O_RDWR); // does not wait for the reader
+    ASSERT_GE(pipe, 0);
+    ASSERT_EQ(write(pipe, bytes.data(), lastEntry), static_cast<ssize_t>(lastEntry));
+
+    manager->downloadModel(base());
+    // The first file of the encoder is extracted somewhere before the test lets the rest through.
+    const auto extractedFirstFile = [&] {
+        std::error_code error;
+        for (fs::recursive_directory_iterator entry(environment.modelsFolder(), error), end; !error && entry != end; entry.increment(error))
+            if (entry->path().filename() == "model.mil")
+                return true;
+        return false;
+    };
+    const bool extractedSome = runEventLoopUntil(extractedFirstFile);
+    EXPECT_FALSE(fs::exists(encoderFolder()));
+    EXPECT_EQ(base().availabilityStatus(), ModelAvailabilityStatus::incomplete);
+
+    EXPECT_EQ(write(pipe, bytes.data() + lastEntry, bytes.size() - lastEntry), static_cast<ssize_t>(bytes.size() - lastEntry));
+    close(pipe);
+    ASSERT_TRUE(extractedSome);
+    ASSERT_TRUE(runEventLoopUntil([&] { return isIdle() && !fs::exists(archive()); }));
+    EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::ready());
+    EXPECT_EQ(environment.modelsFolderEntries(), (std::set<std::string>{"ggml-base.bin", "ggml-base-encoder.mlmodelc"}));
 }

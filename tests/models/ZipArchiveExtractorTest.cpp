@@ -29,10 +29,18 @@ const std::vector<RefusedArchive> refusedArchives = {
     {"parent folder entry", {{"ggml-base-encoder.mlmodelc/", "", ZipItem::Kind::folder}, {"../escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "'..'"},
     {"nested parent entry", {{"ggml-base-encoder.mlmodelc/../../escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "'..'"},
     {"absolute entry", {{"/tmp/voxtide-escaped.txt", "out", ZipItem::Kind::file}}, nullptr, "absolute"},
-    {"symbolic link to a parent folder", {{"ggml-base-encoder.mlmodelc/link", "../../..", ZipItem::Kind::symlink}}, nullptr, "points outside"},
-    {"absolute symbolic link", {{"ggml-base-encoder.mlmodelc/link", "/etc", ZipItem::Kind::symlink}}, nullptr, "points outside"},
+    {"symbolic link to a parent folder", {{"ggml-base-encoder.mlmodelc/link", "../../..", ZipItem::Kind::symlink}}, nullptr, "not a file or folder"},
+    {"absolute symbolic link", {{"ggml-base-encoder.mlmodelc/link", "/etc", ZipItem::Kind::symlink}}, nullptr, "not a file or folder"},
+    {"symbolic link that stays inside",
+        {{"ggml-base-encoder.mlmodelc/data.bin", "data", ZipItem::Kind::file}, {"ggml-base-encoder.mlmodelc/link", "data.bin", ZipItem::Kind::symlink}},
+        nullptr, "not a file or folder"},
+    {"chained symbolic links",
+        {{"ggml-base-encoder.mlmodelc/up", "..", ZipItem::Kind::symlink}, {"ggml-base-encoder.mlmodelc/link", "up/..", ZipItem::Kind::symlink}},
+        nullptr, "not a file or folder"},
     {"write through a symbolic link",
-        {{"inner", ".", ZipItem::Kind::symlink}, {"inner/through.txt", "x", ZipItem::Kind::file}}, nullptr, "through symlink"},
+        {{"inner", ".", ZipItem::Kind::symlink}, {"inner/through.txt", "x", ZipItem::Kind::file}}, nullptr, "not a file or folder"},
+    {"device", {{"ggml-base-encoder.mlmodelc/", "", ZipItem::Kind::folder}, {"ggml-base-encoder.mlmodelc/console", "", ZipItem::Kind::device}},
+        nullptr, "not a file or folder"},
 };
 
 } // namespace
@@ -48,16 +56,6 @@ TEST_F(ZipArchiveExtractorTest, GoodArchiveExtractsEveryEntryIntoTheDestination)
     EXPECT_TRUE(environment.strayItems().empty());
 }
 
-TEST_F(ZipArchiveExtractorTest, SymbolicLinkThatStaysInsideIsKept)
-{
-    writeZip(archive, {{"ggml-base-encoder.mlmodelc/", "", ZipItem::Kind::folder},
-                          {"ggml-base-encoder.mlmodelc/data.bin", "data", ZipItem::Kind::file},
-                          {"ggml-base-encoder.mlmodelc/alias", "data.bin", ZipItem::Kind::symlink}});
-    const auto result = ZipArchiveExtractor::extract(archive, destination);
-    ASSERT_TRUE(result.has_value()) << result.error().toStdString();
-    EXPECT_EQ(fs::read_symlink(destination / "ggml-base-encoder.mlmodelc" / "alias"), "data.bin");
-}
-
 TEST_F(ZipArchiveExtractorTest, RefusesArchivesThatAreDamagedOrReachOutside)
 {
     for (const RefusedArchive& refused : refusedArchives) {
@@ -70,11 +68,45 @@ TEST_F(ZipArchiveExtractorTest, RefusesArchivesThatAreDamagedOrReachOutside)
 
         const auto result = ZipArchiveExtractor::extract(archive, destination);
 
-        ASSERT_FALSE(result.has_value());
-        EXPECT_TRUE(result.error().contains(refused.reason)) << result.error().toStdString();
+        EXPECT_FALSE(result.has_value());
+        EXPECT_TRUE(!result && result.error().contains(refused.reason)) << (result ? "" : result.error().toStdString());
         EXPECT_TRUE(environment.strayItems().empty());
         EXPECT_FALSE(fs::exists("/tmp/voxtide-escaped.txt"));
         EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "ggml-base-encoder.mlmodelc" / "link")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "ggml-base-encoder.mlmodelc" / "console")));
+    }
+}
+
+TEST_F(ZipArchiveExtractorTest, ArchivesBeyondTheLimitsAreRefusedBeforeWritingMore)
+{
+    // The good encoder archive: 4 entries, 21 + 4096 bytes.
+    const struct {
+        ZipExtractionLimits limits;
+        const char* reason; // none: extracts
+    } cases[] = {
+        {{.maxTotalBytes = 4117, .maxEntries = 4}, nullptr},
+        {{.maxTotalBytes = 4116, .maxEntries = 4}, "larger than the limit"},
+        {{.maxTotalBytes = 4117, .maxEntries = 3}, "more than 3 entries"},
+    };
+    writeZip(archive, goodEncoderItems("ggml-base"));
+    for (const auto& limited : cases) {
+        SCOPED_TRACE(limited.reason != nullptr ? limited.reason : "within the limits");
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+
+        const auto result = ZipArchiveExtractor::extract(archive, destination, limited.limits);
+
+        std::int64_t written = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(destination))
+            written += entry.is_regular_file() ? static_cast<std::int64_t>(entry.file_size()) : 0;
+        EXPECT_LE(written, limited.limits.maxTotalBytes);
+        if (limited.reason == nullptr) {
+            EXPECT_TRUE(result.has_value()) << result.error().toStdString();
+            EXPECT_EQ(written, 4117);
+        } else {
+            ASSERT_FALSE(result.has_value());
+            EXPECT_TRUE(result.error().contains(limited.reason)) << result.error().toStdString();
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // A small program with a focused text field, standing for the application the user dictates into.
 // With the argument "read-only" the field cannot be edited; with "button" a push button has the
-// focus instead. It reports on standard output, one line each: "window <id>" once shown, "focus in" and
-// "focus out" as its field gains and loses the keyboard focus, and "key <Qt key> <modifiers>" for
-// every key press that reaches the field.
+// focus instead; with "full-screen" the window fills the screen. It reports on standard output, one line each: "window <id>" once shown, "focus in" and
+// "focus out" as its field gains and loses the keyboard focus, "key <Qt key> <modifiers>" for
+// every key press that reaches the field and "release <Qt key> <modifiers>" for every release.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -27,9 +27,10 @@ protected:
             report(QStringLiteral("focus in"));
         else if (event->type() == QEvent::FocusOut)
             report(QStringLiteral("focus out"));
-        else if (event->type() == QEvent::KeyPress) {
+        else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            report(QStringLiteral("key %1 %2").arg(key->key()).arg(key->modifiers().toInt()));
+            const bool press = event->type() == QEvent::KeyPress;
+            report(QStringLiteral("%1 %2 %3").arg(press ? "key" : "release").arg(key->key()).arg(key->modifiers().toInt()));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -56,7 +57,10 @@ int main(int argc, char** argv)
     Reporter reporter;
     field->installEventFilter(&reporter);
     window.setGeometry(40, 40, 320, 80);
-    window.show();
+    if (kind == QStringLiteral("full-screen"))
+        window.showFullScreen();
+    else
+        window.show();
     window.activateWindow();
     field->setFocus();
     report(QStringLiteral("window %1").arg(window.winId()));

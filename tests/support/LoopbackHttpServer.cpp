@@ -35,11 +35,12 @@ private:
         started = true;
         const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString("/");
-        response = server.answerFor(path);
+        response = server.answerFor(path, request.left(request.indexOf("\r\n\r\n") + 2));
         limit = std::min<qint64>(response.body.size(), response.dropAfter.value_or(response.body.size()));
         QByteArray head = QString("HTTP/1.1 %1 Status\r\nContent-Type: application/octet-stream\r\n").arg(response.status).toLatin1();
         if (response.sendsLength)
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += response.extraHeaders;
         head += "Connection: close\r\n\r\n";
         socket->write(head);
         pump();
@@ -114,10 +115,17 @@ QStringList LoopbackHttpServer::requestedPaths() const
     return requests;
 }
 
-HttpResponse LoopbackHttpServer::answerFor(const QString& path)
+QList<QByteArray> LoopbackHttpServer::requestHeads() const
+{
+    std::scoped_lock guard(mutex);
+    return heads;
+}
+
+HttpResponse LoopbackHttpServer::answerFor(const QString& path, const QByteArray& head)
 {
     std::scoped_lock guard(mutex);
     requests.append(path);
+    heads.append(head);
     return responses.value(path, HttpResponse{.status = 404, .body = "Not Found"});
 }
 

@@ -19,6 +19,7 @@ struct HttpResponse {
     std::optional<qint64> dropAfter = std::nullopt; // close the connection after this many body bytes
     std::chrono::milliseconds pieceDelay{0}; // pause between pieces of the body
     qint64 pieceSize = 1 << 20;
+    QByteArray extraHeaders = {}; // further header lines, each ending in "\r\n"
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 serving from a thread of its own, one answer per
@@ -37,16 +38,20 @@ public:
     void serve(const QString& path, HttpResponse response);
     // The paths asked for so far, in order; any thread.
     QStringList requestedPaths() const;
+    // The head of each request so far (its request line and header lines, each ending in "\r\n"), in
+    // order; any thread.
+    QList<QByteArray> requestHeads() const;
 
 private:
     friend class HttpConnection;
-    HttpResponse answerFor(const QString& path);
+    HttpResponse answerFor(const QString& path, const QByteArray& head);
 
     QThread thread;
     quint16 port = 0;
     mutable std::mutex mutex;
     QMap<QString, HttpResponse> responses;
     QStringList requests;
+    QList<QByteArray> heads;
 };
 
 } // namespace testsupport

@@ -59,16 +59,17 @@ public:
         return seen;
     }
 
-    // Copies formats in the helper, and waits until this process has heard of the new owner, as
-    // it has long before a dictation ends once a user has copied something.
-    bool setClipboard(const Formats& formats)
+    // Copies formats in the helper (to the primary selection: selects them), and waits until this
+    // process has heard of the new owner, as it has long before a dictation ends once a user has
+    // copied something.
+    bool setClipboard(const Formats& formats, QClipboard::Mode mode = QClipboard::Clipboard)
     {
-        QString line = QStringLiteral("set-clipboard");
+        QString line = mode == QClipboard::Clipboard ? QStringLiteral("set-clipboard") : QStringLiteral("set-primary");
         for (const auto& [format, bytes] : formats)
             line += u' ' + QString::fromLatin1(format.toUtf8().toBase64()) + u':' + QString::fromLatin1(bytes.toBase64());
         bool changed = false;
-        const QMetaObject::Connection watch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-            [&] { changed = true; });
+        const QMetaObject::Connection watch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed,
+            [&](QClipboard::Mode changedMode) { changed = changed || changedMode == mode; });
         const bool done = request(line) == QStringLiteral("ok") && runEventLoopUntil([&] { return changed; }, replyLimit);
         QObject::disconnect(watch);
         return done;
@@ -76,13 +77,14 @@ public:
 
     // The clipboard's formats and bytes as this other application reads them, without the targets
     // that only describe the transfer (TARGETS, MULTIPLE, ...): the MIME formats.
-    std::optional<Formats> clipboard()
+    std::optional<Formats> clipboard(QClipboard::Mode mode = QClipboard::Clipboard)
     {
-        const std::optional<QString> line = request(QStringLiteral("clipboard"));
-        if (!line || !line->startsWith(QStringLiteral("clipboard")))
+        const QString verb = mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
+        const std::optional<QString> line = request(verb);
+        if (!line || !line->startsWith(verb))
             return std::nullopt;
         Formats formats;
-        for (const QString& entry : line->mid(9).split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString& entry : line->mid(verb.size()).split(u' ', Qt::SkipEmptyParts)) {
             const QStringList parts = entry.split(u':');
             const QString format = QString::fromUtf8(QByteArray::fromBase64(parts.value(0).toLatin1()));
             if (format.contains(u'/'))

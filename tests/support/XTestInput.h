@@ -24,15 +24,24 @@ public:
     // Presses or releases the one key of that name (its first key code), and nothing else.
     void pressKey(const char* key) { this->key(keyCode(key), true); }
     void releaseKey(const char* key) { this->key(keyCode(key), false); }
+    // Taps the key of that code, as tapKey does.
+    void tapKeyCode(unsigned int code);
+    // Gives the symbol of that name to a key code that no key uses (as remapping Caps Lock would
+    // give it to a second key) and answers the code; 0 when no code is free.
+    unsigned int mapSpareKey(const char* name);
     void movePointer(QPoint position);
     // Moves to position and clicks the left button there.
     void clickAt(QPoint position);
+    // Presses or releases the left button where the pointer is.
+    void pressButton() { button(true); }
+    void releaseButton() { button(false); }
     // The window that has the keyboard focus.
     unsigned long inputFocus();
 
 private:
     unsigned int keyCode(const char* name);
     void key(unsigned int code, bool down);
+    void button(bool down);
 
     _XDisplay* display_;
 };

@@ -4,6 +4,7 @@
 //   text                          -> text <field text>
 //   set-clipboard [format:bytes]  -> ok          (one clipboard item with these formats)
 //   clipboard                     -> clipboard [format:bytes]...
+//   set-primary, primary          the same for the primary selection (-> primary [format:bytes]...)
 //   owns-clipboard                -> yes | no
 //   quit                          -> text <field text>, then it exits
 #include <QApplication>
@@ -45,7 +46,7 @@ QString fieldText(const QLineEdit& field)
     return QStringLiteral("text ") + encoded(field.text().toUtf8());
 }
 
-void setClipboard(const QStringList& arguments)
+void setClipboard(const QStringList& arguments, QClipboard::Mode mode)
 {
     auto contents = std::make_unique<QMimeData>();
     for (const QString& argument : arguments) {
@@ -53,18 +54,18 @@ void setClipboard(const QStringList& arguments)
         contents->setData(QString::fromUtf8(decoded(QStringView(argument).left(colon))),
             decoded(QStringView(argument).mid(colon + 1)));
     }
-    QApplication::clipboard()->setMimeData(contents.release());
+    QApplication::clipboard()->setMimeData(contents.release(), mode);
 }
 
-QString describeClipboard()
+QString describeClipboard(QClipboard::Mode mode)
 {
     // Qt keeps the formats of another owner's clipboard until it handles the owner's change: take
     // in every change the server has sent so far, as an application does between user actions.
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         XSync(x11->display(), False);
     QCoreApplication::processEvents();
-    QString line = QStringLiteral("clipboard");
-    if (const QMimeData* contents = QApplication::clipboard()->mimeData())
+    QString line = mode == QClipboard::Clipboard ? QStringLiteral("clipboard") : QStringLiteral("primary");
+    if (const QMimeData* contents = QApplication::clipboard()->mimeData(mode))
         for (const QString& format : contents->formats())
             line += u' ' + encoded(format.toUtf8()) + u':' + encoded(contents->data(format));
     return line;
@@ -78,11 +79,11 @@ void handle(const QString& command, QLineEdit& field)
     const QString verb = words.takeFirst();
     if (verb == u"text") {
         reply(fieldText(field));
-    } else if (verb == u"set-clipboard") {
-        setClipboard(words);
+    } else if (verb == u"set-clipboard" || verb == u"set-primary") {
+        setClipboard(words, verb == u"set-clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
         reply(QStringLiteral("ok"));
-    } else if (verb == u"clipboard") {
-        reply(describeClipboard());
+    } else if (verb == u"clipboard" || verb == u"primary") {
+        reply(describeClipboard(verb == u"clipboard" ? QClipboard::Clipboard : QClipboard::Selection));
     } else if (verb == u"owns-clipboard") {
         reply(QApplication::clipboard()->ownsClipboard() ? QStringLiteral("yes") : QStringLiteral("no"));
     } else if (verb == u"quit") {

@@ -114,17 +114,21 @@ TEST_P(ButtonLook, FillTextSizeAndPressedOpacity)
             VoxtideSecondaryButtonStyle::apply(&button);
         button.setEnabled(c.isEnabled);
         settle(button);
+        // Shown alone, the button takes the window's focus: the look without focus is wanted here.
+        button.clearFocus();
         const int label = int(std::ceil(QFontMetricsF(VoxtideTheme::labelFont()).horizontalAdvance("Continue")));
-        EXPECT_EQ(button.size(), QSize(label + 28, 28));
+        EXPECT_EQ(button.size(), QSize(label + 28 + 4, 28 + 4)) << "with the focus ring's band";
 
-        const QPointF inFill(4, 14);
+        const QPointF inFill(6, 16);
         QImage image = render(button);
         EXPECT_EQ(colorAt(image, inFill), c.fill.resolved());
         bool hasText = false;
-        for (int x = 14; x < button.width() - 14 && !hasText; ++x)
-            hasText = isNear(colorAt(image, QPointF(x, 14)), c.text.resolved());
+        for (int x = 16; x < button.width() - 16 && !hasText; ++x)
+            hasText = isNear(colorAt(image, QPointF(x, 16)), c.text.resolved());
         EXPECT_TRUE(hasText) << "the label is drawn in the text colour";
-        EXPECT_EQ(colorAt(image, QPointF(0.5, 0.5)), VoxtideTheme::canvas.resolved()) << "rounded corner";
+        EXPECT_EQ(colorAt(image, QPointF(2.5, 2.5)), VoxtideTheme::canvas.resolved()) << "rounded corner";
+        EXPECT_EQ(colorAt(image, QPointF(button.width() / 2.0, 1)), VoxtideTheme::canvas.resolved())
+            << "no ring without focus";
 
         button.setDown(true);
         image = render(button);

@@ -6,6 +6,8 @@ namespace platform {
 
 bool FakeEscapeKeyTap::install(Handler handler)
 {
+    if (installed_)
+        return true;
     if (refusesInstall)
         return false;
     handler_ = std::move(handler);

@@ -2,12 +2,14 @@
 
 namespace platform {
 
-std::size_t FakePasteboard::itemCount()
+template <class Interface>
+std::size_t FakePasteboardOf<Interface>::itemCount()
 {
     return items_.size();
 }
 
-QStringList FakePasteboard::types(std::size_t item)
+template <class Interface>
+QStringList FakePasteboardOf<Interface>::types(std::size_t item)
 {
     QStringList types;
     if (item < items_.size())
@@ -16,7 +18,8 @@ QStringList FakePasteboard::types(std::size_t item)
     return types;
 }
 
-std::optional<QByteArray> FakePasteboard::data(std::size_t item, const QString& type)
+template <class Interface>
+std::optional<QByteArray> FakePasteboardOf<Interface>::data(std::size_t item, const QString& type)
 {
     if (item >= items_.size() || undeliverable_.contains(type))
         return std::nullopt;
@@ -26,23 +29,29 @@ std::optional<QByteArray> FakePasteboard::data(std::size_t item, const QString& 
     return std::nullopt;
 }
 
-void FakePasteboard::clearContents()
+template <class Interface>
+void FakePasteboardOf<Interface>::clearContents()
 {
     items_.clear();
     ++changeCount_;
 }
 
-void FakePasteboard::writeItem(const std::vector<Entry>& entries)
+template <class Interface>
+void FakePasteboardOf<Interface>::writeItem(const std::vector<Entry>& entries)
 {
     items_.push_back(entries);
     ++changeCount_;
     ++writeCount_;
 }
 
-void FakePasteboard::setItems(std::vector<Item> items)
+template <class Interface>
+void FakePasteboardOf<Interface>::setItems(std::vector<Item> items)
 {
     items_ = std::move(items);
     ++changeCount_;
 }
+
+template class FakePasteboardOf<Pasteboard>;
+template class FakePasteboardOf<PrimarySelection>;
 
 } // namespace platform

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Voxtide/platform/Pasteboard.h"
+#include "Voxtide/platform/PrimarySelection.h"
 
 #include <QSet>
 
 namespace platform {
 
-// A clipboard in memory that may hold several items. It counts changes (every clear and every
-// write) and writes, and can be told that some types cannot be delivered.
-class FakePasteboard final : public Pasteboard {
+// A clipboard (or, as FakePrimarySelection, a primary selection) in memory that may hold several
+// items. It counts changes (every clear and every write) and writes, and can be told that some
+// types cannot be delivered.
+template <class Interface>
+class FakePasteboardOf final : public Interface {
 public:
+    using Entry = Pasteboard::Entry;
     using Item = std::vector<Entry>;
 
     std::size_t itemCount() override;
@@ -33,5 +37,8 @@ private:
     int changeCount_ = 0;
     int writeCount_ = 0;
 };
+
+using FakePasteboard = FakePasteboardOf<Pasteboard>;
+using FakePrimarySelection = FakePasteboardOf<PrimarySelection>;
 
 } // namespace platform

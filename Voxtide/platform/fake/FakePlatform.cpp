@@ -12,6 +12,7 @@
 #include "Voxtide/platform/fake/FakeMotionPreference.h"
 #include "Voxtide/platform/fake/FakeNamedSounds.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
+#include "Voxtide/platform/fake/FakeMicrophoneAccess.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
 #include "Voxtide/platform/fake/FakeToolRunner.h"
 #include "Voxtide/platform/fake/FakeUrlOpener.h"
@@ -47,7 +48,9 @@ FakePlatform& FakePlatform::install()
     platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
     platform.sounds_ = installFake<NamedSounds, FakeNamedSounds>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
+    platform.primarySelection_ = installFake<PrimarySelection, FakePrimarySelection>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();
+    platform.microphoneAccess_ = installFake<MicrophoneAccess, FakeMicrophoneAccess>();
     platform.toolRunner_ = installFake<ToolRunner, FakeToolRunner>();
     platform.urlOpener_ = installFake<UrlOpener, FakeUrlOpener>();
     return platform;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Voxtide/platform/fake/FakePasteboard.h"
+
 namespace platform {
 
 class FakeAudioInput;
@@ -13,7 +15,7 @@ class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
 class FakeNamedSounds;
 class FakeKeyEventPoster;
-class FakePasteboard;
+class FakeMicrophoneAccess;
 class FakeToolRunner;
 class FakeUrlOpener;
 
@@ -35,7 +37,9 @@ public:
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
     FakeNamedSounds& sounds() { return *sounds_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
+    FakePrimarySelection& primarySelection() { return *primarySelection_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
+    FakeMicrophoneAccess& microphoneAccess() { return *microphoneAccess_; }
     FakeToolRunner& toolRunner() { return *toolRunner_; }
     FakeUrlOpener& urlOpener() { return *urlOpener_; }
 
@@ -51,7 +55,9 @@ private:
     FakeMotionPreference* motionPreference_ = nullptr;
     FakeNamedSounds* sounds_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
+    FakePrimarySelection* primarySelection_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;
+    FakeMicrophoneAccess* microphoneAccess_ = nullptr;
     FakeToolRunner* toolRunner_ = nullptr;
     FakeUrlOpener* urlOpener_ = nullptr;
 };

@@ -3,6 +3,10 @@
 
 #include "Voxtide/platform/linux/AtspiFocusedElement.h"
 
+#include "Voxtide/platform/FrontApplication.h"
+#include "Voxtide/platform/PlatformService.h"
+#include "Voxtide/platform/linux/ProcessIdMatch.h"
+
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QWindow>
@@ -116,6 +120,7 @@ FocusedElement::Description describeAtspi(const Focused& found)
         .hasSelectedTextRange = found.hasText,
         .hasInsertionPointLineNumber = found.hasText,
         .isValueSettable = atspi_state_set_contains(found.states.get(), ATSPI_STATE_EDITABLE) != 0,
+        .isTerminal = !error && role == ATSPI_ROLE_TERMINAL,
     };
 }
 
@@ -139,7 +144,11 @@ FocusedElement::Description describeQt(QAccessibleInterface* element)
         break;
     }
     const bool hasText = element->textInterface() != nullptr;
-    return { .role = role, .hasSelectedTextRange = hasText, .hasInsertionPointLineNumber = hasText, .isValueSettable = bool(state.editable) };
+    return { .role = role,
+        .hasSelectedTextRange = hasText,
+        .hasInsertionPointLineNumber = hasText,
+        .isValueSettable = bool(state.editable),
+        .isTerminal = element->role() == QAccessible::Terminal };
 }
 
 } // namespace
@@ -162,13 +171,20 @@ std::expected<FocusedElement::Description, FocusedElement::Failure> AtspiFocused
     if (!desktop || error)
         return std::unexpected(Failure::serviceUnavailable);
 
+    // Only the program that owns the active window can hold the focus; when it is known but not on
+    // the bus, nothing can be known about its focus.
+    const std::optional<std::int64_t> front = Service<FrontApplication>::get().processId();
+    bool isFrontOnBus = false;
     Focused found;
-    const auto self = static_cast<guint>(getpid());
     for (gint a = 0; a < applications && !found.hasText; ++a) {
         ErrorSlot appError;
         GObjectPtr<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), a, &appError));
-        if (!application || atspi_accessible_get_process_id(application.get(), &appError) == self)
+        if (!application)
             continue;
+        const std::int64_t process = atspi_accessible_get_process_id(application.get(), &appError);
+        if (appError || isSameProcess(process, getpid()) || (front && !isSameProcess(process, *front)))
+            continue;
+        isFrontOnBus = true;
         ErrorSlot windowsError;
         const gint windows = atspi_accessible_get_child_count(application.get(), &windowsError);
         for (gint w = 0; !windowsError && w < windows && !found.hasText; ++w) {
@@ -181,6 +197,8 @@ std::expected<FocusedElement::Description, FocusedElement::Failure> AtspiFocused
                 findFocused(window.get(), found, 0);
         }
     }
+    if (front && !isFrontOnBus)
+        return std::unexpected(Failure::serviceUnavailable);
     if (!found.element)
         return std::unexpected(Failure::noFocusedElement);
     return describeAtspi(found);

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// The focused element on Linux, read through AT-SPI: in the application whose window is active,
+// The focused element on Linux, read through AT-SPI: in the application whose window is active
+// (matched by process id; when that program is not on the bus the service counts as unavailable),
 // the element with the focused state (preferring one with the Text interface, since a text view
 // also reports its focused viewport). Text roles map to the accessibility roles the program
 // knows: entry, password text and one-line text to "AXTextField", multi-line text and terminal

@@ -73,6 +73,17 @@ std::optional<std::string> windowClass(Display* display, Window window)
     return std::string(hint.res_class);
 }
 
+std::optional<std::int64_t> windowProcessId(Display* display, Window window)
+{
+    const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+    if (property == None)
+        return std::nullopt;
+    const auto value = readProperty(display, window, property, XA_CARDINAL, 32);
+    if (!value)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*reinterpret_cast<const unsigned long*>(value->first.get()));
+}
+
 } // namespace
 
 struct LinuxFrontApplication::Connection {
@@ -89,7 +100,8 @@ LinuxFrontApplication::LinuxFrontApplication()
 
 LinuxFrontApplication::~LinuxFrontApplication() = default;
 
-std::optional<std::string> LinuxFrontApplication::bundleIdentifier()
+template <class Answer>
+std::optional<Answer> LinuxFrontApplication::askActiveWindow(std::optional<Answer> (*question)(Display*, Window))
 {
     std::scoped_lock guard(mutex_);
     if (!connection_) {
@@ -102,9 +114,21 @@ std::optional<std::string> LinuxFrontApplication::bundleIdentifier()
     const std::optional<Window> window = activeWindow(display);
     if (!window)
         return std::nullopt;
-    if (std::optional<std::string> identifier = gtkApplicationId(display, *window))
-        return identifier;
-    return windowClass(display, *window);
+    return question(display, *window);
+}
+
+std::optional<std::string> LinuxFrontApplication::bundleIdentifier()
+{
+    return askActiveWindow<std::string>([](Display* display, Window window) {
+        if (std::optional<std::string> identifier = gtkApplicationId(display, window))
+            return identifier;
+        return windowClass(display, window);
+    });
+}
+
+std::optional<std::int64_t> LinuxFrontApplication::processId()
+{
+    return askActiveWindow<std::int64_t>(windowProcessId);
 }
 
 } // namespace platform

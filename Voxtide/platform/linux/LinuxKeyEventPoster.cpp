@@ -25,7 +25,14 @@ constexpr std::array<FlagKey, 2> flagKeys {{{KeyEvent::commandMask, XK_Control_L
 
 KeySym keySymFor(std::uint16_t keyCode)
 {
-    return keyCode == KeyEvent::keyCodeV ? XK_v : NoSymbol;
+    switch (keyCode) {
+    case KeyEvent::keyCodeV:
+        return XK_v;
+    case KeyEvent::keyCodeInsert:
+        return XK_Insert;
+    default:
+        return NoSymbol;
+    }
 }
 
 bool isDown(const std::array<char, 32>& keymap, unsigned keyCode)

@@ -1,6 +1,5 @@
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
@@ -12,21 +11,24 @@ namespace {
 // Targets of the selection protocol itself, which describe the transfer, not the contents.
 constexpr std::array<const char*, 4> selectionBookkeepingTargets {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"};
 
-const QMimeData* currentContents()
-{
-    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-}
+// QMimeData::data() answers an empty array both for empty contents and for a conversion the owner
+// refused; the retrieval underneath it tells them apart with an invalid value for a refusal.
+struct MimeDataRetrieval : QMimeData {
+    using QMimeData::retrieveData;
+};
 
 } // namespace
 
-std::size_t LinuxPasteboard::itemCount()
+template <class Interface>
+std::size_t LinuxPasteboard<Interface>::itemCount()
 {
     return types(0).isEmpty() ? 0 : 1;
 }
 
-QStringList LinuxPasteboard::types(std::size_t item)
+template <class Interface>
+QStringList LinuxPasteboard<Interface>::types(std::size_t item)
 {
-    const QMimeData* contents = currentContents();
+    const QMimeData* contents = QGuiApplication::clipboard()->mimeData(mode_);
     if (item != 0 || contents == nullptr)
         return {};
     QStringList formats = contents->formats();
@@ -36,25 +38,34 @@ QStringList LinuxPasteboard::types(std::size_t item)
     return formats;
 }
 
-std::optional<QByteArray> LinuxPasteboard::data(std::size_t item, const QString& type)
+template <class Interface>
+std::optional<QByteArray> LinuxPasteboard<Interface>::data(std::size_t item, const QString& type)
 {
-    const QMimeData* contents = currentContents();
+    const QMimeData* contents = QGuiApplication::clipboard()->mimeData(mode_);
     if (item != 0 || contents == nullptr || !contents->hasFormat(type))
         return std::nullopt;
-    return contents->data(type);
+    const QVariant value = (contents->*&MimeDataRetrieval::retrieveData)(type, QMetaType::fromType<QByteArray>());
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toByteArray();
 }
 
-void LinuxPasteboard::clearContents()
+template <class Interface>
+void LinuxPasteboard<Interface>::clearContents()
 {
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(mode_);
 }
 
-void LinuxPasteboard::writeItem(const std::vector<Entry>& entries)
+template <class Interface>
+void LinuxPasteboard<Interface>::writeItem(const std::vector<Pasteboard::Entry>& entries)
 {
     auto contents = std::make_unique<QMimeData>();
     for (const auto& [type, bytes] : entries)
         contents->setData(type, bytes);
-    QGuiApplication::clipboard()->setMimeData(contents.release(), QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(contents.release(), mode_);
 }
+
+template class LinuxPasteboard<Pasteboard>;
+template class LinuxPasteboard<PrimarySelection>;
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 
 #include "Voxtide/platform/AudioInput.h"
+#include "Voxtide/platform/MicrophoneAccess.h"
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
 #include "Voxtide/platform/linux/AtspiFocusedElement.h"
@@ -11,6 +12,7 @@
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 #include "Voxtide/platform/linux/LinuxPasteboard.h"
 #include "Voxtide/platform/linux/PortalMotionPreference.h"
+#include "Voxtide/platform/linux/PulseMicrophoneAccess.h"
 #include "Voxtide/platform/linux/ProcessToolRunner.h"
 #include "Voxtide/platform/linux/X11AccessibilityTrust.h"
 #include "Voxtide/platform/linux/X11EscapeKeyTap.h"
@@ -42,7 +44,8 @@ std::optional<std::string> LinuxPlatform::install()
         return problem;
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
-    Service<Pasteboard>::install(std::make_unique<LinuxPasteboard>());
+    Service<Pasteboard>::install(std::make_unique<LinuxPasteboard<Pasteboard>>(QClipboard::Clipboard));
+    Service<PrimarySelection>::install(std::make_unique<LinuxPasteboard<PrimarySelection>>(QClipboard::Selection));
     Service<KeyEventPoster>::install(std::make_unique<LinuxKeyEventPoster>());
     Service<EscapeKeyTap>::install(std::make_unique<X11EscapeKeyTap>());
     Service<MotionPreference>::install(std::make_unique<PortalMotionPreference>());
@@ -54,6 +57,7 @@ std::optional<std::string> LinuxPlatform::install()
     Service<ToolRunner>::install(std::make_unique<ProcessToolRunner>());
     Service<UrlOpener>::install(std::make_unique<DesktopUrlOpener>());
     Service<NamedSounds>::install(std::make_unique<CueSounds>());
+    Service<MicrophoneAccess>::install(std::make_unique<PulseMicrophoneAccess>());
     return std::nullopt;
 }
 

@@ -150,12 +150,17 @@ AudioFormat PulseAudioSource::querySourceFormat(const std::string& name)
 
 AudioFormat PulseAudioSource::defaultSourceFormat()
 {
+    return probeDefaultSource().value_or(AudioFormat{});
+}
+
+std::expected<AudioFormat, std::string> PulseAudioSource::probeDefaultSource()
+{
     Lock lock(mainloop);
-    if (!connect())
-        return {};
+    if (auto connected = connect(); !connected)
+        return std::unexpected(std::move(connected.error()));
     const std::string name = queryDefaultSourceName();
     if (name.empty())
-        return {};
+        return AudioFormat{};
     const AudioFormat format = querySourceFormat(name);
     if (format.isValid())
         sourceName = name;

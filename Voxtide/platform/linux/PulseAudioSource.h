@@ -37,6 +37,9 @@ public:
     // The default source's own format, remembered as the source that open() records; invalid when
     // there is no server or no source.
     AudioFormat defaultSourceFormat();
+    // As defaultSourceFormat(), but tells a server that refuses this client (its reason) from one
+    // without a source (an invalid format).
+    std::expected<AudioFormat, std::string> probeDefaultSource();
     // Starts recording the remembered source (else the server's default) in format, asking for
     // fragments of framesPerFragment frames. Answers the server's reason on failure.
     std::expected<void, std::string> open(const AudioFormat& format, std::size_t framesPerFragment);

@@ -14,6 +14,8 @@ std::unique_ptr<X11EventConnection> X11EventConnection::open(std::function<void(
     if (display == nullptr)
         return nullptr;
     std::unique_ptr<X11EventConnection> connection(new X11EventConnection(display));
+    if (!read)
+        return connection;
     connection->notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(connection->notifier_.get(), &QSocketNotifier::activated, connection->notifier_.get(), std::move(read));
     return connection;

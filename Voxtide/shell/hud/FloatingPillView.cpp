@@ -36,6 +36,25 @@ QSizeF symbolSize(VoxtideSymbols::Symbol symbol)
     return VoxtideSymbols::size(symbol, semiboldSystemFont(symbolPointSize));
 }
 
+// Whether rect lies wholly inside the capsule that fills bounds (wider than high). Worked out
+// rather than through a path, since it is asked on every frame.
+bool capsuleContains(const QRectF& bounds, const QRectF& rect)
+{
+    const qreal radius = bounds.height() / 2;
+    const qreal left = bounds.left() + radius;
+    const qreal right = bounds.right() - radius;
+    if (right < left)
+        return false;
+    // The capsule is convex: it holds the rectangle when it holds its corners.
+    for (const QPointF corner : { rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight() }) {
+        const qreal dx = corner.x() - std::clamp(corner.x(), left, right);
+        const qreal dy = corner.y() - bounds.center().y();
+        if (dx * dx + dy * dy > radius * radius)
+            return false;
+    }
+    return true;
+}
+
 QString insertedText()
 {
     return QStringLiteral("Inserted");
@@ -112,7 +131,19 @@ FloatingPillView::FittedText FloatingPillView::fittedText(qreal availableWidth) 
     return fitted;
 }
 
-std::vector<FloatingPillView::Item> FloatingPillView::items(qreal availableWidth) const
+const std::vector<FloatingPillView::Item>& FloatingPillView::items(qreal availableWidth) const
+{
+    const PillStateHolder::Mode& mode = stateHolder_.mode();
+    QString currentWord = word();
+    std::optional<QString> actionWord = interaction_.actionWord();
+    if (!laidOut_ || laidOut_->mode != mode || laidOut_->word != currentWord || laidOut_->actionWord != actionWord
+        || laidOut_->availableWidth != availableWidth)
+        laidOut_ = LaidOutItems { mode, std::move(currentWord), std::move(actionWord), availableWidth,
+            measuredItems(availableWidth) };
+    return laidOut_->items;
+}
+
+std::vector<FloatingPillView::Item> FloatingPillView::measuredItems(qreal availableWidth) const
 {
     const QSizeF dotSize(VoxtideHUDDot::side, VoxtideHUDDot::side);
     const QSizeF labelSize = VoxtideHUDLabel::size(word(), interaction_.actionWord());
@@ -165,18 +196,23 @@ QRectF FloatingPillView::capsule(const QRectF& bounds, const std::vector<Item>& 
 
 void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Moment& moment) const
 {
-    const QRectF shape = capsule(bounds);
-    QPainterPath fill;
-    fill.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
-    painter.fillPath(fill, VoxtideTheme::hudFill);
-    // The outline lies inside the capsule's edge.
-    const QRectF edge = shape.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
-    painter.setPen(QPen(VoxtideTheme::hudStroke, strokeWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
-
-    // A frame usually redraws only the moving parts: skip the items it leaves untouched.
+    // A frame usually redraws only the moving parts: skip what it leaves untouched.
     const QRectF dirty = painter.hasClipping() ? painter.clipBoundingRect() : bounds;
+    const QRectF shape = capsule(bounds);
+    if (capsuleContains(shape.adjusted(strokeWidth, strokeWidth, -strokeWidth, -strokeWidth), dirty)) {
+        // Wholly inside the outline: only the fill shows there.
+        painter.fillRect(dirty, VoxtideTheme::hudFill);
+    } else {
+        QPainterPath fill;
+        fill.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+        painter.fillPath(fill, VoxtideTheme::hudFill);
+        // The outline lies inside the capsule's edge.
+        const QRectF edge = shape.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
+        painter.setPen(QPen(VoxtideTheme::hudStroke, strokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+    }
+
     layOut(bounds, [&](const Item& item, const QRectF& frame) {
         if (dirty.intersects(frame))
             paintItem(painter, item, frame, bounds, moment);
@@ -186,7 +222,7 @@ void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Mome
 template <class Visit>
 void FloatingPillView::layOut(const QRectF& bounds, Visit visit) const
 {
-    const std::vector<Item> stack = items(bounds.width() - 2 * horizontalMargin);
+    const std::vector<Item>& stack = items(bounds.width() - 2 * horizontalMargin);
     const QRectF shape = capsule(bounds, stack);
     qreal x = shape.left() + horizontalMargin;
     for (const Item& item : stack) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The pill's content, drawn from the pill's state and the interaction model for one moment: a
@@ -56,7 +57,18 @@ private:
         QSizeF size;
     };
 
-    std::vector<Item> items(qreal availableWidth) const;
+    struct LaidOutItems {
+        PillStateHolder::Mode mode;
+        QString word;
+        std::optional<QString> actionWord;
+        qreal availableWidth = 0;
+        std::vector<Item> items;
+    };
+
+    // The stack for what the pill shows now, measured again only when that changes: the frames
+    // in between move the dot and the bars and measure no text.
+    const std::vector<Item>& items(qreal availableWidth) const;
+    std::vector<Item> measuredItems(qreal availableWidth) const;
     QSizeF stackSize(const std::vector<Item>& items) const;
     QRectF capsule(const QRectF& bounds, const std::vector<Item>& stack) const;
     FittedText fittedText(qreal availableWidth) const;
@@ -68,4 +80,5 @@ private:
     PillStateHolder& stateHolder_;
     VoxtideHUDInteraction& interaction_;
     VoxtideHUDDot dot_;
+    mutable std::optional<LaidOutItems> laidOut_;
 };

@@ -4,11 +4,12 @@
 #include "Voxtide/shell/hud/FloatingPillController.h"
 #include "Voxtide/shell/keys/VoxtideEscapeTap.h"
 #include "Voxtide/shell/hud/VoxtideHUDPanel.h"
+#include "tests/shell/hud/FocusProbeProcess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/XTestInput.h"
 
-#include <QProcess>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -17,43 +18,6 @@ using Phase = VoxtideHUDInteraction::Phase;
 namespace {
 
 constexpr int escapeKey = Qt::Key_Escape;
-
-// The focus probe's report lines, read as they come.
-class FocusProbe {
-public:
-    FocusProbe()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
-            while (process_.canReadLine())
-                lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
-        });
-        process_.start(QStringLiteral(FOCUS_PROBE), {});
-    }
-    ~FocusProbe()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    bool waitFor(const QString& line, std::chrono::milliseconds limit = 10s)
-    {
-        return testsupport::runEventLoopUntil([&] { return lines_.contains(line); }, limit);
-    }
-    const QStringList& lines() const { return lines_; }
-    unsigned long window() const
-    {
-        for (const QString& line : lines_) {
-            if (line.startsWith(QStringLiteral("window ")))
-                return line.section(' ', 1).toULong();
-        }
-        return 0;
-    }
-
-private:
-    QProcess process_;
-    QStringList lines_;
-};
 
 QString keyLine(int key, Qt::KeyboardModifiers modifiers = {})
 {
@@ -85,7 +49,7 @@ protected:
     }
 
     testsupport::XTestInput input;
-    FocusProbe probe;
+    FocusProbeProcess probe;
     unsigned long focusedWindow = 0;
     FloatingPillController pill;
 };
@@ -137,28 +101,46 @@ protected:
         ASSERT_TRUE(tap.install());
     }
 
-    // Taps key and then a plain "a" as a marker: once the marker has reached the probe, every
-    // earlier key that was going to reach it has.
-    QStringList keysReachingProbe(const char* key, const QStringList& modifiers = {})
+    struct ReachedKeys {
+        QStringList presses;
+        QStringList releases;
+    };
+
+    // Sends keys and then taps a plain "a" as a marker: once the marker's release has reached the
+    // probe, every earlier key that was going to reach it has.
+    ReachedKeys keysReachingProbe(const std::function<void()>& sendKeys)
     {
         const qsizetype before = probe.lines().size();
-        input.tapKey(key, modifiers);
+        sendKeys();
         input.tapKey("a");
-        const QString marker = keyLine(Qt::Key_A);
-        EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return probe.lines().mid(before).contains(marker); }));
-        QStringList keys = probe.lines().mid(before);
-        keys.removeAll(marker);
+        const QString markerRelease = releaseLine(Qt::Key_A);
+        EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return probe.lines().mid(before).contains(markerRelease); }));
+        ReachedKeys keys;
+        for (const QString& line : probe.lines().mid(before)) {
+            if (line.startsWith(QStringLiteral("key ")) && line != keyLine(Qt::Key_A))
+                keys.presses << line;
+            else if (line.startsWith(QStringLiteral("release ")) && line != markerRelease)
+                keys.releases << line;
+        }
         return keys;
     }
+    ReachedKeys keysReachingProbe(const char* key, const QStringList& modifiers = {})
+    {
+        return keysReachingProbe([&] { input.tapKey(key, modifiers); });
+    }
+
+    static QString releaseLine(int key) { return QStringLiteral("release %1 0").arg(key); }
 
     VoxtideEscapeTap tap;
     int escapeCount = 0;
 };
 
-TEST_F(EscapeOnXServer, AnArmedEscapeIsSwallowedAndReported)
+TEST_F(EscapeOnXServer, AnArmedEscapeIsSwallowedAndItsReleasePasses)
 {
     tap.setArmed(true);
-    EXPECT_TRUE(keysReachingProbe("Escape").isEmpty());
+    const ReachedKeys keys = keysReachingProbe("Escape");
+    EXPECT_TRUE(keys.presses.isEmpty()) << keys.presses.join(", ").toStdString();
+    EXPECT_EQ(keys.releases, QStringList { releaseLine(escapeKey) });
     EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return escapeCount == 1; }, 5s));
 }
 
@@ -167,9 +149,34 @@ TEST_F(EscapeOnXServer, CapsLockDoesNotKeepEscapeFromBeingSwallowed)
     input.tapKey("Caps_Lock");
     ASSERT_TRUE(probe.waitFor(keyLine(Qt::Key_CapsLock)));
     tap.setArmed(true);
-    const QStringList keys = keysReachingProbe("Escape");
+    const ReachedKeys keys = keysReachingProbe("Escape");
     input.tapKey("Caps_Lock");
-    EXPECT_TRUE(keys.isEmpty()) << keys.join(", ").toStdString();
+    EXPECT_TRUE(keys.presses.isEmpty()) << keys.presses.join(", ").toStdString();
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return escapeCount == 1; }, 5s));
+}
+
+TEST_F(EscapeOnXServer, EveryKeyThatProducesEscapeIsSwallowed)
+{
+    // A second Escape key, as a Caps Lock remapped to Escape is.
+    const unsigned int secondEscape = input.mapSpareKey("Escape");
+    ASSERT_NE(secondEscape, 0u);
+    tap.setArmed(true);
+    const ReachedKeys keys = keysReachingProbe([&] { input.tapKeyCode(secondEscape); });
+    EXPECT_TRUE(keys.presses.isEmpty()) << keys.presses.join(", ").toStdString();
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return escapeCount == 1; }, 5s));
+}
+
+TEST_F(EscapeOnXServer, TheKeyboardNeverWaitsForABusyGuiThread)
+{
+    tap.setArmed(true);
+    const qsizetype before = probe.lines().size();
+    input.tapKey("Escape");
+    input.tapKey("a");
+    // This thread runs no event loop meanwhile, as a GUI thread busy with something else would not.
+    EXPECT_TRUE(probe.waitWithoutEventLoop(releaseLine(Qt::Key_A)));
+    const QStringList reached = probe.lines().mid(before);
+    EXPECT_EQ(reached, (QStringList { releaseLine(escapeKey), keyLine(Qt::Key_A), releaseLine(Qt::Key_A) }));
+    EXPECT_EQ(escapeCount, 0);
     EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return escapeCount == 1; }, 5s));
 }
 
@@ -177,7 +184,7 @@ TEST_F(EscapeOnXServer, ADisarmedEscapeReachesTheFocusedField)
 {
     tap.setArmed(true);
     tap.setArmed(false);
-    EXPECT_EQ(keysReachingProbe("Escape"), QStringList { keyLine(escapeKey) });
+    EXPECT_EQ(keysReachingProbe("Escape").presses, QStringList { keyLine(escapeKey) });
     settle(200ms);
     EXPECT_EQ(escapeCount, 0);
 }
@@ -185,9 +192,9 @@ TEST_F(EscapeOnXServer, ADisarmedEscapeReachesTheFocusedField)
 TEST_F(EscapeOnXServer, EscapeWithAModifierReachesTheFocusedFieldWhileArmed)
 {
     tap.setArmed(true);
-    const QStringList shifted = keysReachingProbe("Escape", { QStringLiteral("Shift_L") });
+    const QStringList shifted = keysReachingProbe("Escape", { QStringLiteral("Shift_L") }).presses;
     EXPECT_TRUE(shifted.contains(keyLine(escapeKey, Qt::ShiftModifier))) << shifted.join(", ").toStdString();
-    const QStringList controlled = keysReachingProbe("Escape", { QStringLiteral("Control_L") });
+    const QStringList controlled = keysReachingProbe("Escape", { QStringLiteral("Control_L") }).presses;
     EXPECT_TRUE(controlled.contains(keyLine(escapeKey, Qt::ControlModifier))) << controlled.join(", ").toStdString();
     settle(200ms);
     EXPECT_EQ(escapeCount, 0);

@@ -224,4 +224,35 @@ TEST_F(PillPictures, DrawsEachModeAsACapsuleOnTheBackdrop)
     }
 }
 
+TEST_F(PillPictures, AFrameOfTheMovingPartsDrawsThemAsAWholeFrameDoes)
+{
+    interaction.setIsToggleMode(true);
+    interaction.setPhase(Phase::listening);
+    state.setMode(PillStateHolder::Mode::listening());
+    state.setAudioLevel(0.6);
+    view.didAppear(VoxtideHUDDot::Clock::now() - 300ms);
+    auto moment = FloatingPillView::currentMoment();
+    moment.t = 800000000.3;
+    const QRectF bounds(0, 0, FloatingPillController::defaultWidth, 38);
+    const QRect moving = view.animatedArea(bounds).toAlignedRect();
+    ASSERT_FALSE(moving.isEmpty());
+    const auto draw = [&](const QRect& clip) {
+        QImage image(bounds.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(clip);
+        view.paint(painter, bounds, moment);
+        return image;
+    };
+    const QImage whole = draw(bounds.toRect());
+    const QImage frame = draw(moving);
+    int differing = 0;
+    for (int y = moving.top(); y <= moving.bottom(); ++y) {
+        for (int x = moving.left(); x <= moving.right(); ++x)
+            differing += frame.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "of " << moving.width() * moving.height() << " pixels";
+}
+
 } // namespace

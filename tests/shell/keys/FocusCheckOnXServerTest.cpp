@@ -5,6 +5,7 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/shell/keys/HotKeyManager.h"
 #include "Voxtide/shell/PermissionsManager.h"
+#include "tests/support/DesktopPrograms.h"
 #include "tests/support/EventLoop.h"
 
 #include <QProcess>
@@ -92,6 +93,46 @@ TEST_F(FocusCheckOnXServer, WithoutTheAccessibilityBusTheStartGoesThrough)
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/at-spi-bus");
     ASSERT_TRUE(startProbe("button"));
     EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
+    EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+}
+
+// Real programs under a window manager, which names the active window and its process.
+class FocusCheckInPrograms : public FocusCheckOnXServer {
+protected:
+    void SetUp() override { ASSERT_TRUE(programs.startWindowManager()); }
+
+    testsupport::DesktopPrograms programs;
+};
+
+// xterm is not on the accessibility bus: its focus cannot be known, so the start goes through.
+TEST_F(FocusCheckInPrograms, AProgramWithoutAccessibilityIsNotRefused)
+{
+    ASSERT_TRUE(startProbe("line-edit"));
+    ASSERT_TRUE(focusedElementOnceSeen().has_value());
+    programs.start("xterm", {});
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("XTerm"));
+    EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
+    EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+}
+
+TEST_F(FocusCheckInPrograms, AFocusedGtkButtonIsNoTextInput)
+{
+    programs.start("yad", {"--text=Continue?", "--button=Continue:0"});
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Yad"));
+    const auto element = focusedElementOnceSeen();
+    ASSERT_TRUE(element.has_value());
+    EXPECT_EQ(element->role.toStdString(), "");
+    EXPECT_FALSE(HotKeyManager::isTextInputFocused());
+}
+
+TEST_F(FocusCheckInPrograms, AVteTerminalReadsAsATerminal)
+{
+    programs.start("sakura", {});
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Sakura"));
+    const auto element = focusedElementOnceSeen();
+    ASSERT_TRUE(element.has_value());
+    EXPECT_TRUE(element->isTerminal);
+    EXPECT_EQ(element->role.toStdString(), "AXTextArea");
     EXPECT_TRUE(HotKeyManager::isTextInputFocused());
 }
 

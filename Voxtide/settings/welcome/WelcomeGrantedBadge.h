@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// A check mark beside "Granted": a permission needs nothing more.
+class WelcomeGrantedBadge : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 4;
+
+    explicit WelcomeGrantedBadge(QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSizeF symbolSize() const;
+
+    QString text_;
+};

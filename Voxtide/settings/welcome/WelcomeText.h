@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Voxtide/toolkit/VoxtideColor.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+// Centred text that wraps at its width, in a theme font and colour, cut after a number of lines.
+// The colour is resolved when painting, so the text follows the desktop's appearance.
+class WelcomeText : public QWidget {
+    Q_OBJECT
+public:
+    WelcomeText(const QFont& font, VoxtideColor color, int maximumLines, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    VoxtideColor color_;
+    int maximumLines_;
+};
