@@ -3,6 +3,7 @@
 #include "Voxtide/shell/AppDelegate.h"
 #include "Voxtide/shell/QuitSignals.h"
 #include "Voxtide/shell/SingleInstance.h"
+#include "Voxtide/settings/welcome/WelcomeView.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -32,7 +33,7 @@ int run(int argc, char** argv)
     QObject::connect(&quitSignals, &QuitSignals::received, &application, &QCoreApplication::quit);
 
     const auto delegate = AppDelegate::create([] { return new QWidget; },
-        [](std::function<void()>) { return new QWidget; });
+        [](std::function<void()> onClose) { return new WelcomeView(std::move(onClose)); });
     QObject::connect(&instance, &SingleInstance::activationRequested, delegate.get(), &AppDelegate::openSettingsWindow);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
     QMetaObject::invokeMethod(delegate.get(), &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
