@@ -104,6 +104,8 @@ protected:
     }
     void toggleDictation(const testsupport::Speech& speech)
     {
+        // The previous capture has closed, so the stream speak() waits for is this dictation's.
+        waitForRecordStreamsToEnd();
         input_.tapKey("Alt_R");
         speak(speech);
         input_.tapKey("Alt_R");
