@@ -1,8 +1,46 @@
+#include "Voxtide/platform/Console.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/shell/AppDelegate.h"
+#include "Voxtide/shell/QuitSignals.h"
+#include "Voxtide/shell/SingleInstance.h"
+#include "Voxtide/settings/SettingsView.h"
+#include "Voxtide/settings/welcome/WelcomeView.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int run(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Voxtide");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (!instance.claim()) {
+        platform::Console::printLine("Voxtide is already running: its settings window opens there.");
+        return 0;
+    }
+    if (const auto problem = platform::LinuxPlatform::install()) {
+        std::fprintf(stderr, "Error: %s\n", problem->c_str());
+        return 1;
+    }
+    QuitSignals quitSignals;
+    if (!quitSignals.install())
+        platform::Console::printLine("Warning: Control+C and the end of the session will not quit Voxtide cleanly.");
+    QObject::connect(&quitSignals, &QuitSignals::received, &application, &QCoreApplication::quit);
+
+    const auto delegate = AppDelegate::create([] { return new SettingsView; },
+        [](std::function<void()> onClose) { return new WelcomeView(std::move(onClose)); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, delegate.get(), &AppDelegate::openSettingsWindow);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
+    QMetaObject::invokeMethod(delegate.get(), &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
+    return application.exec();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,15 +49,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Error: %s\n", problem->c_str());
         return 1;
     }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("Voxtide");
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (const auto problem = platform::LinuxPlatform::install()) {
-        std::fprintf(stderr, "Error: %s\n", problem->c_str());
-        return 1;
-    }
-
-    AppDelegate delegate;
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return application.exec();
+    const int status = run(argc, argv);
+    // The application is gone (its clipboard handed to a clipboard manager), but a model load or a
+    // transcription may still run on its own thread, inside whisper.cpp: ending here skips the
+    // static destructors that would pull whisper.cpp's and the engine's state from under it.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

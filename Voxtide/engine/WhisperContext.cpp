@@ -97,8 +97,9 @@ std::unique_ptr<MlockedModelBuffer> MlockedModelBuffer::make(const std::filesyst
 
 WhisperContext& WhisperContext::shared()
 {
-    static const std::shared_ptr<WhisperContext> instance = create();
-    return *instance;
+    // Never destroyed: a preload or a transcription may still use it while the process ends.
+    static const auto* const instance = new std::shared_ptr<WhisperContext>(create());
+    return **instance;
 }
 
 std::shared_ptr<WhisperContext> WhisperContext::create()

@@ -39,7 +39,7 @@ public:
     static constexpr float silenceThresholdPeak = 0.02f;  // a peak below it is silence too
     static constexpr int keepAliveIntervalMs = 60'000;
 
-    // The process's instance, made on first use by whichever thread asks first.
+    // The process's instance, made on first use by whichever thread asks first; never destroyed.
     static WhisperContext& shared();
     // A separate context (tests); the program uses shared().
     static std::shared_ptr<WhisperContext> create();

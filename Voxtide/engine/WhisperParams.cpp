@@ -9,8 +9,9 @@ constexpr const char* automaticLanguage = "auto";
 
 WhisperParams& WhisperParams::shared()
 {
-    static WhisperParams instance;
-    return instance;
+    // Never destroyed: a run on another thread may still copy it while the process ends.
+    static auto* const instance = new WhisperParams();
+    return *instance;
 }
 
 WhisperParams::WhisperParams()

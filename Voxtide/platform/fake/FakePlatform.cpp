@@ -10,6 +10,7 @@
 #include "Voxtide/platform/fake/FakeGlobalHotKeys.h"
 #include "Voxtide/platform/fake/FakeModifierFlagsMonitor.h"
 #include "Voxtide/platform/fake/FakeMotionPreference.h"
+#include "Voxtide/platform/fake/FakeNamedSounds.h"
 #include "Voxtide/platform/fake/FakeKeyEventPoster.h"
 #include "Voxtide/platform/fake/FakeMicrophoneAccess.h"
 #include "Voxtide/platform/fake/FakePasteboard.h"
@@ -45,6 +46,7 @@ FakePlatform& FakePlatform::install()
     platform.globalHotKeys_ = installFake<GlobalHotKeys, FakeGlobalHotKeys>();
     platform.modifierFlagsMonitor_ = installFake<ModifierFlagsMonitor, FakeModifierFlagsMonitor>();
     platform.motionPreference_ = installFake<MotionPreference, FakeMotionPreference>();
+    platform.sounds_ = installFake<NamedSounds, FakeNamedSounds>();
     platform.pasteboard_ = installFake<Pasteboard, FakePasteboard>();
     platform.primarySelection_ = installFake<PrimarySelection, FakePrimarySelection>();
     platform.keyEventPoster_ = installFake<KeyEventPoster, FakeKeyEventPoster>();

@@ -13,6 +13,7 @@ class FakeFrontApplication;
 class FakeGlobalHotKeys;
 class FakeModifierFlagsMonitor;
 class FakeMotionPreference;
+class FakeNamedSounds;
 class FakeKeyEventPoster;
 class FakeMicrophoneAccess;
 class FakeToolRunner;
@@ -34,6 +35,7 @@ public:
     FakeGlobalHotKeys& globalHotKeys() { return *globalHotKeys_; }
     FakeModifierFlagsMonitor& modifierFlagsMonitor() { return *modifierFlagsMonitor_; }
     FakeMotionPreference& motionPreference() { return *motionPreference_; }
+    FakeNamedSounds& sounds() { return *sounds_; }
     FakePasteboard& pasteboard() { return *pasteboard_; }
     FakePrimarySelection& primarySelection() { return *primarySelection_; }
     FakeKeyEventPoster& keyEventPoster() { return *keyEventPoster_; }
@@ -51,6 +53,7 @@ private:
     FakeGlobalHotKeys* globalHotKeys_ = nullptr;
     FakeModifierFlagsMonitor* modifierFlagsMonitor_ = nullptr;
     FakeMotionPreference* motionPreference_ = nullptr;
+    FakeNamedSounds* sounds_ = nullptr;
     FakePasteboard* pasteboard_ = nullptr;
     FakePrimarySelection* primarySelection_ = nullptr;
     FakeKeyEventPoster* keyEventPoster_ = nullptr;

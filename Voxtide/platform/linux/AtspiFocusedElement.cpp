@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QWindow>
 #include <chrono>
 #include <memory>
 #include <unistd.h>
@@ -154,7 +155,9 @@ FocusedElement::Description describeQt(QAccessibleInterface* element)
 
 std::expected<FocusedElement::Description, FocusedElement::Failure> AtspiFocusedElement::describe()
 {
-    if (QGuiApplication::focusWindow() != nullptr) {
+    // Only a framed window of ours holds the user's keyboard; the tray icon's frameless window
+    // counts as focused whenever the tray hands it the focus, while the user types elsewhere.
+    if (const QWindow* window = QGuiApplication::focusWindow(); window && !window->flags().testFlag(Qt::FramelessWindowHint)) {
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(QGuiApplication::focusObject());
         if (element == nullptr)
             return std::unexpected(Failure::noFocusedElement);

@@ -5,6 +5,7 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
 #include "Voxtide/platform/linux/AtspiFocusedElement.h"
+#include "Voxtide/platform/linux/CueSounds.h"
 #include "Voxtide/platform/linux/DesktopUrlOpener.h"
 #include "Voxtide/platform/linux/LinuxDesktopAppearance.h"
 #include "Voxtide/platform/linux/LinuxFrontApplication.h"
@@ -55,6 +56,7 @@ std::optional<std::string> LinuxPlatform::install()
     Service<ModifierFlagsMonitor>::install(std::make_unique<X11ModifierFlagsMonitor>());
     Service<ToolRunner>::install(std::make_unique<ProcessToolRunner>());
     Service<UrlOpener>::install(std::make_unique<DesktopUrlOpener>());
+    Service<NamedSounds>::install(std::make_unique<CueSounds>());
     Service<MicrophoneAccess>::install(std::make_unique<PulseMicrophoneAccess>());
     return std::nullopt;
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The short cue sounds the program plays by name ("Pop" when a dictation starts, "Tink" when it
+// stops), ready to start within a few milliseconds.
+//
+// Threads: GUI thread only.
+class NamedSounds {
+public:
+    virtual ~NamedSounds() = default;
+
+    // Starts the sound called name; false, playing nothing, when there is no such sound.
+    virtual bool play(const QString& name) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,289 @@
+// The real program on the headless session: a tray host, the virtual microphone, a text field of
+// another application, keys pressed through XTest, and the scripted model as the shipped "tiny".
+#include "Voxtide/platform/GlobalHotKeys.h"
+#include "Voxtide/platform/ModifierFlags.h"
+#include "Voxtide/platform/linux/X11GlobalHotKeys.h"
+#include "tests/e2e/PillWatcher.h"
+#include "tests/e2e/VoxtideProgram.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/SessionTools.h"
+#include "tests/support/Speech.h"
+#include "tests/support/TextFieldProcess.h"
+#include "tests/support/XTestInput.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using testing::Optional;
+using testsupport::runEventLoopUntil;
+using e2e::VoxtideInstallation;
+using e2e::VoxtideProcess;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto scriptedText = "Hello world.";
+constexpr auto alreadyRunningLine = "Voxtide is already running: its settings window opens there.";
+// Where stalonetray puts the first icon, and the area grabbed to see it.
+constexpr QRect trayArea {0, 0, 32, 32};
+constexpr QPoint trayIconCentre {12, 12};
+constexpr int defaultSoakCount = 3;
+// A transcription with the tiny-shaped model takes seconds on a busy machine.
+constexpr std::chrono::seconds textLimit {90};
+
+fs::path testModel(const char* variant)
+{
+    return fs::path(VOXTIDE_TEST_MODELS_DIR) / (std::string(variant) + ".bin");
+}
+
+QImage grabTray()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, trayArea.x(), trayArea.y(), trayArea.width(), trayArea.height()).toImage();
+}
+
+// Whether the tray area shows nothing but its background (no icon embedded yet).
+bool isBlank(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
+}
+
+// Windows of the session with title (the desktop may show the program's name after it).
+int windowsTitled(const QString& title)
+{
+    const auto found = testsupport::runTool("xdotool", {"search", "--name", "^" + title + "( |$)"});
+    return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+}
+
+class AppEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tray_.start("stalonetray", {"--geometry", "1x1+0+0", "--icon-size", "24", "--background", "#808080"});
+        ASSERT_TRUE(runEventLoopUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+        ASSERT_TRUE(input_.isOpen());
+    }
+    void TearDown() override
+    {
+        tray_.kill();
+        tray_.waitForFinished();
+    }
+
+    // Installs and starts the program with settings, and waits until its model is loaded.
+    void startProgram(QJsonObject settings = {}, const char* model = "scripted-small")
+    {
+        settings.insert("hasSeenWelcome", true);
+        installation_ = std::make_unique<VoxtideInstallation>(testModel(model), settings);
+        program_ = std::make_unique<VoxtideProcess>(*installation_);
+        ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
+    }
+    void startField()
+    {
+        ASSERT_TRUE(field_.start());
+        ASSERT_TRUE(field_.setClipboard(usersClipboard_));
+    }
+    // Speaks while listening: waits for the program's record stream, plays the sentence into it.
+    void speak(const testsupport::Speech& speech)
+    {
+        ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }));
+        ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+    }
+    void waitForRecordStreamsToEnd()
+    {
+        ASSERT_TRUE(runEventLoopUntil([] { return testsupport::recordStreams().isEmpty(); }));
+    }
+    void toggleDictation(const testsupport::Speech& speech)
+    {
+        // The previous capture has closed, so the stream speak() waits for is this dictation's.
+        waitForRecordStreamsToEnd();
+        input_.tapKey("Alt_R");
+        speak(speech);
+        input_.tapKey("Alt_R");
+    }
+    // Waits until the field holds exactly expected; answers what it holds then.
+    std::optional<QString> waitForFieldText(const QString& expected)
+    {
+        std::optional<QString> seen;
+        runEventLoopUntil([&] { return (seen = field_.text()) == expected; }, textLimit);
+        return seen;
+    }
+    void expectClipboardBack()
+    {
+        std::optional<testsupport::TextFieldProcess::Formats> clipboard;
+        runEventLoopUntil([&] { return (clipboard = field_.clipboard()) == usersClipboard_; }, std::chrono::seconds(10));
+        EXPECT_THAT(clipboard, Optional(usersClipboard_));
+    }
+
+    const testsupport::TextFieldProcess::Formats usersClipboard_ {
+        {QStringLiteral("text/plain"), QByteArray("the user's own")},
+        {QStringLiteral("text/html"), QByteArray("<b>the user's own</b>")}};
+    QProcess tray_;
+    testsupport::XTestInput input_;
+    testsupport::TextFieldProcess field_;
+    std::unique_ptr<VoxtideInstallation> installation_;
+    std::unique_ptr<VoxtideProcess> program_;
+};
+
+TEST_F(AppEndToEnd, ToggleDictationPastesIntoTheFieldAndGivesTheClipboardBack)
+{
+    // The tiny-shaped model transcribes long enough for the pill's every state to be seen.
+    startProgram({}, "scripted-tiny");
+    startField();
+    // The idle keycap, once the tray has embedded and drawn it.
+    QImage idle;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const QImage before = grabTray();
+        runEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+        idle = grabTray();
+        return !isBlank(idle) && idle == before;
+    }));
+    PillWatcher pill(QStringLiteral("Voxtide"));
+    const testsupport::Speech speech("Please write hello world for me.");
+
+    input_.tapKey("Alt_R");
+    ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }));
+    QImage recording;
+    EXPECT_TRUE(runEventLoopUntil([&] { return (recording = grabTray()) != idle; }, std::chrono::seconds(10))) << "the recording image";
+    ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+    input_.tapKey("Alt_R");
+
+    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    expectClipboardBack();
+    EXPECT_TRUE(runEventLoopUntil([&] { return grabTray() != recording; }, std::chrono::seconds(10))) << "the recording image goes";
+    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Inserted"); }, textLimit));
+    const QStringList names = pill.names();
+    const auto listening = names.indexOf("Finish dictation");
+    const auto transcribing = std::max(names.indexOf("Transcribing…"), names.indexOf("Cancel transcription"));
+    EXPECT_GE(listening, 0) << names.join(" | ").toStdString();
+    EXPECT_GT(transcribing, listening) << names.join(" | ").toStdString();
+    EXPECT_GT(names.lastIndexOf("Inserted"), transcribing) << names.join(" | ").toStdString();
+}
+
+TEST_F(AppEndToEnd, HoldDictationPastesWhenTheKeyIsReleased)
+{
+    startProgram({{"triggerMode", "hold"}});
+    startField();
+    PillWatcher pill(QStringLiteral("Voxtide"));
+    input_.pressKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    input_.releaseKey("Alt_R");
+    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    expectClipboardBack();
+    EXPECT_TRUE(pill.names().contains("Listening…")) << pill.names().join(" | ").toStdString();
+}
+
+TEST_F(AppEndToEnd, EscapeWhileListeningPastesNothing)
+{
+    startProgram();
+    startField();
+    input_.tapKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    input_.tapKey("Escape");
+    waitForRecordStreamsToEnd();
+    // Long enough for a transcription of the tiny model to have landed, had one run.
+    runEventLoopUntil([] { return false; }, std::chrono::seconds(3));
+    EXPECT_THAT(field_.text(), Optional(QString()));
+    expectClipboardBack();
+}
+
+TEST_F(AppEndToEnd, TheTrayMenuOpensOneSettingsWindowAndQuitFreesTheKeys)
+{
+    startProgram({{"triggerKey", "cmdShiftR"}});
+    platform::X11GlobalHotKeys otherClient;
+    const platform::GlobalHotKeys::HotKeyID id {1, 1};
+    const auto superShiftR = platform::GlobalHotKeys::commandKey | platform::GlobalHotKeys::shiftKey;
+    EXPECT_EQ(otherClient.registerHotKey(platform::keycode::r, superShiftR, id), std::nullopt);
+
+    for (int opening = 0; opening < 2; ++opening) {
+        input_.clickAt(trayIconCentre);
+        runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+        input_.tapKey("Down");
+        input_.tapKey("Down");
+        input_.tapKey("Return");
+        ASSERT_TRUE(runEventLoopUntil([] { return windowsTitled("Settings") > 0; }, std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(windowsTitled("Settings"), 1);
+
+    input_.clickAt(trayIconCentre);
+    runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    input_.tapKey("Up");
+    input_.tapKey("Return");
+    ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
+    const auto grab = otherClient.registerHotKey(platform::keycode::r, superShiftR, id);
+    EXPECT_NE(grab, std::nullopt);
+    if (grab)
+        otherClient.unregisterHotKey(*grab);
+}
+
+TEST_F(AppEndToEnd, ASecondStartHandsOverToTheRunningProgramAndEnds)
+{
+    startProgram();
+    VoxtideProcess second(*installation_);
+    ASSERT_TRUE(second.waitForCleanExit());
+    EXPECT_EQ(second.lines(), QStringList {alreadyRunningLine});
+    EXPECT_TRUE(runEventLoopUntil([] { return windowsTitled("Settings") == 1; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(program_->isRunning());
+}
+
+TEST_F(AppEndToEnd, TerminationTakesTheQuitPathAndLeavesTheClipboardWithAManagerRunning)
+{
+    QProcess manager;
+    manager.start("xfce4-clipman", {});
+    startProgram();
+    startField();
+    toggleDictation(testsupport::Speech("Please write hello world for me."));
+    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    expectClipboardBack();
+    program_->signal(SIGTERM);
+    ASSERT_TRUE(program_->waitForCleanExit());
+    EXPECT_THAT(field_.clipboard(), Optional(testing::Contains(usersClipboard_.front())));
+    manager.kill();
+    manager.waitForFinished();
+}
+
+TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
+{
+    constexpr int attempts = 20;
+    VoxtideInstallation installation(testModel("tiny-shaped"), {{"hasSeenWelcome", true}});
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        VoxtideProcess program(installation);
+        ASSERT_TRUE(program.waitForLineStartingWith("WhisperContext: Loading model from"));
+        program.signal(attempt % 2 == 0 ? SIGTERM : SIGINT);
+        ASSERT_TRUE(program.waitForCleanExit()) << "attempt " << attempt << ": " << program.errors().toStdString();
+    }
+}
+
+TEST_F(AppEndToEnd, SoakManyDictationsInARow)
+{
+    const int count = qEnvironmentVariableIsSet("VOXTIDE_SOAK_COUNT") ? qEnvironmentVariableIntValue("VOXTIDE_SOAK_COUNT") : defaultSoakCount;
+    startProgram({}, "scripted-small");
+    startField();
+    const testsupport::Speech speech("Hello world.");
+    long firstResident = 0;
+    for (int i = 0; i < count; ++i) {
+        toggleDictation(speech);
+        std::optional<QString> text;
+        ASSERT_TRUE(runEventLoopUntil([&] {
+            text = field_.text();
+            return text && text->count(scriptedText) == i + 1;
+        }, std::chrono::seconds(30))) << "dictation " << i << ": " << text.value_or("none").toStdString();
+        if (i == 0)
+            firstResident = program_->residentKiB();
+    }
+    ASSERT_TRUE(program_->isRunning());
+    const long growth = program_->residentKiB() - firstResident;
+    RecordProperty("residentGrowthKiB", static_cast<int>(growth));
+    std::cout << "Resident memory growth over " << count << " dictations: " << growth << " KiB\n";
+}
+
+} // namespace
