@@ -244,11 +244,43 @@ TEST_F(AppEndToEnd, TerminationTakesTheQuitPathAndLeavesTheClipboardWithAManager
     toggleDictation(testsupport::Speech("Please write hello world for me."));
     ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
     expectClipboardBack();
+    // The restore wrote the user's clipboard back: the program owns it now, and its contents live
+    // only there until the quit hands them over.
+    EXPECT_THAT(field_.ownsClipboard(), Optional(false));
     program_->signal(SIGTERM);
     ASSERT_TRUE(program_->waitForCleanExit());
+    // The manager keeps the text (byte for byte) and drops the other formats.
     EXPECT_THAT(field_.clipboard(), Optional(testing::Contains(usersClipboard_.front())));
     manager.kill();
     manager.waitForFinished();
+}
+
+TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
+{
+    // The tiny-shaped model transcribes for long enough to start another dictation meanwhile.
+    startProgram({}, "scripted-tiny");
+    startField();
+    PillWatcher pill(QStringLiteral("Voxtide"));
+    toggleDictation(testsupport::Speech("Please write hello world for me."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Transcribing…"); }, textLimit));
+    ASSERT_TRUE(program_->isBusy()) << "the first transcription had ended before the second dictation began";
+
+    waitForRecordStreamsToEnd();
+    input_.tapKey("Alt_R");
+    const testsupport::Speech speech("Hello world.");
+    speak(speech);
+    // Listening goes on until the first transcription has certainly ended: one transcribing at a
+    // time, the second would otherwise be refused as busy.
+    while (program_->isBusy())
+        ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+    EXPECT_EQ(field_.text(), QString()) << "the first result was pasted";
+    input_.tapKey("Alt_R");
+
+    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    // Long enough for a stray first result to have landed after the second.
+    runEventLoopUntil([] { return false; }, std::chrono::seconds(3));
+    EXPECT_THAT(field_.text(), Optional(QString(scriptedText)));
+    expectClipboardBack();
 }
 
 TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
@@ -268,6 +300,7 @@ TEST_F(AppEndToEnd, SoakManyDictationsInARow)
     const int count = qEnvironmentVariableIsSet("VOXTIDE_SOAK_COUNT") ? qEnvironmentVariableIntValue("VOXTIDE_SOAK_COUNT") : defaultSoakCount;
     startProgram({}, "scripted-small");
     startField();
+    PillWatcher pill(QStringLiteral("Voxtide"));
     const testsupport::Speech speech("Hello world.");
     long firstResident = 0;
     for (int i = 0; i < count; ++i) {
@@ -276,7 +309,10 @@ TEST_F(AppEndToEnd, SoakManyDictationsInARow)
         ASSERT_TRUE(runEventLoopUntil([&] {
             text = field_.text();
             return text && text->count(scriptedText) == i + 1;
-        }, std::chrono::seconds(30))) << "dictation " << i << ": " << text.value_or("none").toStdString();
+        }, std::chrono::seconds(30))) << "dictation " << i << ": " << text.value_or("none").toStdString() << "\n"
+                                                << program_->lines().join('\n').toStdString() << "\npill: "
+                                                << pill.names().join(" | ").toStdString() << "\nrecording: "
+                                                << !testsupport::recordStreams().isEmpty();
         if (i == 0)
             firstResident = program_->residentKiB();
     }

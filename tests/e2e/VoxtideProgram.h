@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <signal.h>
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 
@@ -56,6 +57,9 @@ private:
 class VoxtideProcess {
 public:
     static constexpr std::chrono::seconds lineLimit {60};
+    // A second of watching, and the share of one core above which the program counts as busy.
+    static constexpr std::chrono::milliseconds busyWindow {1000};
+    static constexpr double busyShare = 0.5;
 
     explicit VoxtideProcess(const VoxtideInstallation& installation)
     {
@@ -102,21 +106,67 @@ public:
     qint64 processId() const { return process_.processId(); }
 
     // Resident memory in KiB, 0 when the process is gone.
-    long residentKiB() const
+    long residentKiB() const { return statusField(procFolder(), "VmRSS:").split(' ').value(0).toLong(); }
+
+    // Whether the program works hard (a transcription runs), from the processor time it uses over a
+    // second; a program that listens or idles uses a small part of a core.
+    bool isBusy() const
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-        return 0;
+        const QString folder = procFolder();
+        const long before = processorTicks(folder);
+        testsupport::runEventLoopUntil([] { return false; }, busyWindow);
+        const long used = processorTicks(folder) - before;
+        return used * 1000 > busyShare * sysconf(_SC_CLK_TCK) * busyWindow.count();
     }
 
     const QStringList& lines() const { return lines_; }
     const QByteArray& errors() const { return errors_; }
 
 private:
+    // The program's folder in /proc, empty when it is gone. The session's PID namespace may see the
+    // outer /proc (where mounting its own is not allowed), so it is the entry in this process's
+    // namespace whose innermost PID is the program's.
+    QString procFolder() const
+    {
+        const fs::path ownNamespace = pidNamespace("/proc/self");
+        const QString pid = QString::number(processId());
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = QStringLiteral("/proc/") + entry;
+            const QStringList ids = statusField(folder, "NSpid:").split('\t', Qt::SkipEmptyParts);
+            if (pidNamespace(folder.toStdString()) == ownNamespace && !ids.isEmpty() && ids.last() == pid)
+                return folder;
+        }
+        return {};
+    }
+    // User and system time in clock ticks, from /proc/<pid>/stat (fields 14 and 15; the name in
+    // parentheses before them may hold spaces).
+    static long processorTicks(const QString& folder)
+    {
+        QFile stat(folder + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.value(11).toLong() + fields.value(12).toLong();
+    }
+    // The link naming a process's PID namespace ("pid:[inode]"), empty when it cannot be read.
+    static fs::path pidNamespace(const fs::path& folder)
+    {
+        std::error_code error;
+        return fs::read_symlink(folder / "ns" / "pid", error);
+    }
+    // One field of /proc/<pid>/status, without its name; empty when it is missing.
+    static QString statusField(const QString& folder, const QByteArray& name)
+    {
+        QFile status(folder + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(name))
+                return QString::fromLatin1(line.mid(name.size())).trimmed();
+        return {};
+    }
+
     QProcess process_;
     QStringList lines_;
     QByteArray errors_;
