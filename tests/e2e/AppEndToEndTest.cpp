@@ -313,6 +313,7 @@ TEST_F(AppEndToEnd, SoakManyDictationsInARow)
                                                 << program_->lines().join('\n').toStdString() << "\npill: "
                                                 << pill.names().join(" | ").toStdString() << "\nrecording: "
                                                 << !testsupport::recordStreams().isEmpty();
+        expectClipboardBack();
         if (i == 0)
             firstResident = program_->residentKiB();
     }
