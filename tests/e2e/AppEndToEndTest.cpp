@@ -245,8 +245,8 @@ TEST_F(AppEndToEnd, TerminationTakesTheQuitPathAndLeavesTheClipboardWithAManager
     ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
     expectClipboardBack();
     // The restore wrote the user's clipboard back: the program owns it now, and its contents live
-    // only there until the quit hands them over.
-    EXPECT_THAT(field_.ownsClipboard(), Optional(false));
+    // only there until the quit hands them over (the field hears of its loss a little later).
+    EXPECT_TRUE(runEventLoopUntil([&] { return field_.ownsClipboard() == false; }, std::chrono::seconds(10)));
     program_->signal(SIGTERM);
     ASSERT_TRUE(program_->waitForCleanExit());
     // The manager keeps the text (byte for byte) and drops the other formats.
