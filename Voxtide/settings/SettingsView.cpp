@@ -4,6 +4,7 @@
 #include "Voxtide/platform/UserDefaults.h"
 #include "Voxtide/settings/AccessibilityControl.h"
 #include "Voxtide/settings/ModelBlock.h"
+#include "Voxtide/settings/PermissionRefresh.h"
 #include "Voxtide/shell/NotificationCenter.h"
 #include "Voxtide/shell/PermissionsManager.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayController.h"
@@ -16,7 +17,6 @@
 #include "Voxtide/toolkit/VoxtideToggleStyle.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -114,14 +114,7 @@ SettingsView::SettingsView(ModelManager& modelManager, PermissionsManager& permi
     connect(&permissionsManager_, &PermissionsManager::isPermissionBrokenChanged, this,
         &SettingsView::updateAccessibilityLook);
     // A grant made in the desktop's settings shows as soon as the user comes back.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            refreshAccessibility();
-    });
-    connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == AccessibilityOverlayController::accessibilityGranted)
-            refreshAccessibility();
-    });
+    refreshOnPermissionChanges(this, [this] { refreshAccessibility(); });
     updateAccessibilityLook();
 }
 

@@ -4,6 +4,7 @@
 #include "Voxtide/platform/PlatformService.h"
 #include "Voxtide/platform/UrlOpener.h"
 #include "Voxtide/platform/UserDefaults.h"
+#include "Voxtide/settings/PermissionRefresh.h"
 #include "Voxtide/settings/welcome/WelcomeHowIllustration.h"
 #include "Voxtide/settings/welcome/WelcomePermissionsIllustration.h"
 #include "Voxtide/settings/welcome/WelcomeStepTexts.h"
@@ -11,7 +12,6 @@
 #include "Voxtide/settings/welcome/WelcomeTryItIllustration.h"
 #include "Voxtide/settings/welcome/WelcomeWhereIllustration.h"
 #include "Voxtide/settings/welcome/WelcomeWhyIllustration.h"
-#include "Voxtide/shell/NotificationCenter.h"
 #include "Voxtide/shell/PermissionsManager.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayController.h"
 #include "Voxtide/toolkit/VoxtidePrimaryButtonStyle.h"
@@ -118,14 +118,7 @@ WelcomeView::WelcomeView(std::function<void()> onClose, QWidget* parent)
         if (key == triggerkey::settingsKey || key == triggermode::settingsKey)
             stateDidChange();
     });
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            refreshPermissions();
-    });
-    connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString& name) {
-        if (name == AccessibilityOverlayController::accessibilityGranted)
-            refreshPermissions();
-    });
+    refreshOnPermissionChanges(this, [this] { refreshPermissions(); });
 
     showIllustration();
     stateDidChange();
