@@ -90,6 +90,6 @@ TEST_P(KeyboardFocus, AClickShowsNoRingTheTabKeyDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, KeyboardFocus, testing::ValuesIn(focusCases),
-    [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FocusCase>& test) { return std::string(test.param.name); });
 
 } // namespace

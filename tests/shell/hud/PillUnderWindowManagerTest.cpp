@@ -101,6 +101,6 @@ TEST_P(PillUnderWindowManager, StaysAboveAFocusedFullScreenProgramOnEveryWorkspa
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PillUnderWindowManager,
     testing::Values(WindowManagerCase { "openbox", "openbox", { QStringLiteral("--sm-disable") } },
         WindowManagerCase { "xfwm4", "xfwm4", { QStringLiteral("--sm-client-disable") } }),
-    [](const testing::TestParamInfo<WindowManagerCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WindowManagerCase>& test) { return std::string(test.param.name); });
 
 } // namespace
