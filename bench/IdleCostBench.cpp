@@ -30,12 +30,14 @@ Sample sample(qint64 pid)
             / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.contains("ctxt_switches:"))
                 result.contextSwitches += line.split(':').value(1).trimmed().toLong();
             else if (line.startsWith("VmRSS:"))
                 result.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
     return result;
 }
 

@@ -116,7 +116,7 @@ public:
         const long before = processorTicks(folder);
         testsupport::runEventLoopUntil([] { return false; }, busyWindow);
         const long used = processorTicks(folder) - before;
-        return used * 1000 > busyShare * sysconf(_SC_CLK_TCK) * busyWindow.count();
+        return static_cast<double>(used) * 1000 > busyShare * static_cast<double>(sysconf(_SC_CLK_TCK) * busyWindow.count());
     }
 
     const QStringList& lines() const { return lines_; }
