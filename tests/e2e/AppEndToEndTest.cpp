@@ -268,7 +268,7 @@ TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerR
     startProgram();
     startField();
     toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
     expectClipboardBack();
     // The restore wrote the user's clipboard back: the program owns it now, and its contents live
     // only there until the quit (the field hears of its loss a little later).
