@@ -1,12 +1,15 @@
 // What the running program costs while it waits for the trigger key with the model loaded: CPU
-// time per minute, wake-ups (context switches) per minute and resident memory. Starts the real
-// program with the given model as its shipped "tiny"; run on an X server:
+// time per minute, wake-ups (context switches) per minute, resident memory, and the threads that used
+// processor time meanwhile. Starts the real program with the given model as its shipped "tiny"; run
+// on an X server:
 //   tests/support/headless-session build/bench/idle_cost_bench [model] [seconds]
 #include "tests/e2e/VoxtideProgram.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -15,29 +18,55 @@ constexpr int defaultSeconds = 60;
 
 struct Sample {
     double cpuSeconds = 0;
-    long contextSwitches = 0;
+    std::map<QString, std::pair<QString, long>> threads; // by id: name, user and system clock ticks
+    long contextSwitches = 0;     // of every thread
+    long guiContextSwitches = 0;  // of the GUI thread, where every timer of the program fires
     long residentKiB = 0;
 };
 
-Sample sample(qint64 pid)
+QList<QByteArray> statusLines(const QString& folder)
+{
+    QFile status(folder + QStringLiteral("/status"));
+    return status.open(QIODevice::ReadOnly) ? status.readAll().split('\n') : QList<QByteArray>();
+}
+
+long contextSwitchesOf(const QString& folder)
+{
+    long switches = 0;
+    for (const QByteArray& line : statusLines(folder))
+        if (line.contains("ctxt_switches:"))
+            switches += line.split(':').value(1).trimmed().toLong();
+    return switches;
+}
+
+// User and system clock ticks from a stat file, and the name in it.
+std::pair<QString, long> ticksOf(const QString& folder)
+{
+    QFile stat(folder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.lastIndexOf(')');
+    // Fields after the name's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    return {QString::fromUtf8(line.mid(open + 1, close - open - 1)), fields.value(11).toLong() + fields.value(12).toLong()};
+}
+
+Sample sample(const QString& procFolder)
 {
     Sample result;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
-        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
-        result.cpuSeconds = static_cast<double>(fields.value(11).toLongLong() + fields.value(12).toLongLong())
-            / static_cast<double>(sysconf(_SC_CLK_TCK));
+    result.cpuSeconds = static_cast<double>(ticksOf(procFolder).second) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    // The process's own status counts the switches of its first thread only.
+    const QString tasks = procFolder + QStringLiteral("/task");
+    for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        result.contextSwitches += contextSwitchesOf(tasks + '/' + thread);
+        result.threads[thread] = ticksOf(tasks + '/' + thread);
     }
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:"))
-                result.contextSwitches += line.split(':').value(1).trimmed().toLong();
-            else if (line.startsWith("VmRSS:"))
-                result.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
+    result.guiContextSwitches = contextSwitchesOf(procFolder);
+    for (const QByteArray& line : statusLines(procFolder))
+        if (line.startsWith("VmRSS:"))
+            result.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
     return result;
 }
 
@@ -57,17 +86,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program did not load its model\n");
         return 1;
     }
-    const qint64 pid = program.processId();
+    const QString procFolder = program.procFolder();
+    if (procFolder.isEmpty()) {
+        std::fprintf(stderr, "the program's process cannot be found in /proc\n");
+        return 1;
+    }
     // Let start-up settle before measuring.
     testsupport::runEventLoopUntil([] { return false; }, std::chrono::seconds(2));
-    const Sample before = sample(pid);
+    const Sample before = sample(procFolder);
     testsupport::runEventLoopUntil([] { return false; }, std::chrono::seconds(seconds));
-    const Sample after = sample(pid);
+    const Sample after = sample(procFolder);
     const double minutes = seconds / 60.0;
     std::printf("idle for %d s with the model loaded: CPU %.3f s per minute (%.4f%% of a core), "
-                "%.1f context switches per minute, resident %ld KiB\n",
+                "%.1f context switches per minute (%.1f on the GUI thread), resident %ld KiB\n",
         seconds, (after.cpuSeconds - before.cpuSeconds) / minutes,
         100.0 * (after.cpuSeconds - before.cpuSeconds) / seconds,
-        static_cast<double>(after.contextSwitches - before.contextSwitches) / minutes, after.residentKiB);
+        static_cast<double>(after.contextSwitches - before.contextSwitches) / minutes,
+        static_cast<double>(after.guiContextSwitches - before.guiContextSwitches) / minutes, after.residentKiB);
+    for (const auto& [id, thread] : after.threads) {
+        const auto earlier = before.threads.find(id);
+        const long used = thread.second - (earlier == before.threads.end() ? 0 : earlier->second.second);
+        if (used > 0)
+            std::printf("  thread %s (%s): %.2f s\n", qPrintable(thread.first), qPrintable(id),
+                static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)));
+    }
     return 0;
 }

@@ -122,7 +122,6 @@ public:
     const QStringList& lines() const { return lines_; }
     const QByteArray& errors() const { return errors_; }
 
-private:
     // The program's folder in /proc, empty when it is gone. The session's PID namespace may see the
     // outer /proc (where mounting its own is not allowed), so it is the entry in this process's
     // namespace whose innermost PID is the program's.
@@ -138,6 +137,8 @@ private:
         }
         return {};
     }
+
+private:
     // User and system time in clock ticks, from /proc/<pid>/stat (fields 14 and 15; the name in
     // parentheses before them may hold spaces).
     static long processorTicks(const QString& folder)

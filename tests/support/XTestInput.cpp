@@ -88,6 +88,19 @@ void XTestInput::button(bool down)
     XSync(display_, False);
 }
 
+bool XTestInput::grabKeyboard()
+{
+    const int status = XGrabKeyboard(display_, DefaultRootWindow(display_), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XSync(display_, False);
+    return status == GrabSuccess;
+}
+
+void XTestInput::ungrabKeyboard()
+{
+    XUngrabKeyboard(display_, CurrentTime);
+    XSync(display_, False);
+}
+
 unsigned long XTestInput::inputFocus()
 {
     Window focus = 0;

@@ -35,6 +35,9 @@ public:
     // Presses or releases the left button where the pointer is.
     void pressButton() { button(true); }
     void releaseButton() { button(false); }
+    // Takes the whole keyboard, as an open menu of another program does, until ungrabKeyboard().
+    bool grabKeyboard();
+    void ungrabKeyboard();
     // The window that has the keyboard focus.
     unsigned long inputFocus();
 

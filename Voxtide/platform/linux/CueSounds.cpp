@@ -2,8 +2,10 @@
 
 #include "Voxtide/platform/ApplicationResources.h"
 
-#include <QUrl>
+#include <QAudioSink>
+#include <QBuffer>
 #include <array>
+#include <sndfile.hh>
 
 namespace platform {
 namespace {
@@ -18,9 +20,18 @@ CueSounds::CueSounds()
         const auto file = ApplicationResources::url(QString::fromLatin1(name), QStringLiteral("wav"));
         if (!file)
             continue;
-        auto effect = std::make_unique<QSoundEffect>();
-        effect->setSource(QUrl::fromLocalFile(QString::fromStdString(file->string())));
-        effects_.emplace(QString::fromLatin1(name), std::move(effect));
+        SndfileHandle sound(file->string());
+        if (sound.error() != SF_ERR_NO_ERROR || sound.frames() <= 0 || sound.channels() <= 0)
+            continue;
+        Cue cue;
+        cue.format.setSampleRate(sound.samplerate());
+        cue.format.setChannelCount(sound.channels());
+        cue.format.setSampleFormat(QAudioFormat::Int16);
+        cue.samples.resize(static_cast<qsizetype>(sound.frames() * sound.channels() * sizeof(short)));
+        const sf_count_t read = sound.readf(reinterpret_cast<short*>(cue.samples.data()), sound.frames());
+        cue.samples.resize(static_cast<qsizetype>(read * sound.channels() * sizeof(short)));
+        if (!cue.samples.isEmpty())
+            cues_.emplace(QString::fromLatin1(name), std::move(cue));
     }
 }
 
@@ -28,10 +39,21 @@ CueSounds::~CueSounds() = default;
 
 bool CueSounds::play(const QString& name)
 {
-    const auto found = effects_.find(name);
-    if (found == effects_.end() || found->second->status() == QSoundEffect::Error)
+    const auto found = cues_.find(name);
+    if (found == cues_.end())
         return false;
-    found->second->play();
+    auto* output = new QAudioSink(found->second.format, &playing_);
+    auto* source = new QBuffer(output);
+    source->setData(found->second.samples);
+    source->open(QIODevice::ReadOnly);
+    QObject::connect(output, &QAudioSink::stateChanged, output, [output](QtAudio::State state) {
+        // Idle: the cue has played out. Stopped: ended, or the output could not start.
+        if (state == QtAudio::IdleState)
+            output->stop();
+        else if (state == QtAudio::StoppedState)
+            output->deleteLater();
+    });
+    output->start(source);
     return true;
 }
 

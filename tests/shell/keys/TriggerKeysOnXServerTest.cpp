@@ -82,6 +82,17 @@ TEST_F(TriggerKeysOnXServer, RightAltTappedStartsTappedAgainStops)
     EXPECT_EQ(callsAfter(3), (Calls { "start", "stop", "start" }));
 }
 
+TEST_F(TriggerKeysOnXServer, RightAltIsSeenWhileAnotherProgramHoldsTheKeyboard)
+{
+    useTrigger("rightOption", "toggle");
+    ASSERT_TRUE(keys.grabKeyboard());
+    tap("Alt_R");
+    EXPECT_EQ(callsAfter(1), Calls { "start" });
+    tap("Alt_R");
+    keys.ungrabKeyboard();
+    EXPECT_EQ(callsAfter(2), (Calls { "start", "stop" })) << "the release of the first tap was missed";
+}
+
 TEST_F(TriggerKeysOnXServer, LeftAltDoesNothing)
 {
     useTrigger("rightOption", "hold");
