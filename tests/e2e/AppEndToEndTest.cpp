@@ -16,10 +16,16 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
+
+// After GoogleTest: Xlib defines None and Bool as macros, which GoogleTest uses as names.
+#include <X11/Xlib.h>
 
 using testing::Optional;
 using testsupport::runEventLoopUntil;
@@ -37,6 +43,7 @@ constexpr QPoint trayIconCentre {12, 12};
 constexpr int defaultSoakCount = 3;
 // A transcription with the tiny-shaped model takes seconds on a busy machine.
 constexpr std::chrono::seconds textLimit {90};
+constexpr std::chrono::seconds managerLimit {30};
 
 fs::path testModel(const char* variant)
 {
@@ -56,6 +63,13 @@ bool isBlank(const QImage& image)
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return false;
     return true;
+}
+
+// Whether a clipboard manager has claimed CLIPBOARD_MANAGER on the session's X server.
+bool clipboardManagerRuns()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr && XGetSelectionOwner(x11->display(), XInternAtom(x11->display(), "CLIPBOARD_MANAGER", False)) != None;
 }
 
 // Windows of the session with title (the desktop may show the program's name after it).
@@ -235,27 +249,43 @@ TEST_F(AppEndToEnd, ASecondStartHandsOverToTheRunningProgramAndEnds)
     EXPECT_TRUE(program_->isRunning());
 }
 
-// Disabled: beside other runs the field often still owns the clipboard after the restore while
-// xfce4-clipman runs, and the cause is not found yet; run it with --gtest_also_run_disabled_tests.
-TEST_F(AppEndToEnd, DISABLED_TerminationTakesTheQuitPathAndLeavesTheClipboardWithAManagerRunning)
+// The quit signals, each against xfce4-clipman. It claims CLIPBOARD_MANAGER but answers no
+// SAVE_TARGETS (Qt gives up after its own timeout): it keeps the text it last read from the
+// clipboard and puts it back once the owner has gone.
+class AppEndToEndQuitSignal : public AppEndToEnd, public testing::WithParamInterface<int> { };
+
+TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerRunning)
 {
+    // A history of its own: the manager keeps one across runs under the user's cache folder.
+    QTemporaryDir managerFolders;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.insert(variable, managerFolders.filePath(variable));
     QProcess manager;
+    manager.setProcessEnvironment(environment);
     manager.start("xfce4-clipman", {});
+    ASSERT_TRUE(runEventLoopUntil(clipboardManagerRuns, managerLimit));
     startProgram();
     startField();
     toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
     expectClipboardBack();
     // The restore wrote the user's clipboard back: the program owns it now, and its contents live
-    // only there until the quit hands them over (the field hears of its loss a little later).
+    // only there until the quit (the field hears of its loss a little later).
     EXPECT_TRUE(runEventLoopUntil([&] { return field_.ownsClipboard() == false; }, std::chrono::seconds(10)));
-    program_->signal(SIGTERM);
+    program_->signal(GetParam());
     ASSERT_TRUE(program_->waitForCleanExit());
     // The manager keeps the text (byte for byte) and drops the other formats.
-    EXPECT_THAT(field_.clipboard(), Optional(testing::Contains(usersClipboard_.front())));
+    std::optional<testsupport::TextFieldProcess::Formats> kept;
+    runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
+        std::chrono::seconds(10));
+    EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
     manager.kill();
     manager.waitForFinished();
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM, SIGINT),
+    [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {

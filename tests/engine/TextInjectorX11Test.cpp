@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 using testing::IsEmpty;
@@ -185,7 +186,39 @@ TEST_F(TextInjectorX11Test, AnEmptyClipboardIsEmptyAgainAfterwards)
     pasteAndWait(dictatedText);
     EXPECT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
     EXPECT_THAT(field.clipboard(), Optional(IsEmpty()));
-    EXPECT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
+}
+
+// A clipboard without an owner, even between a clear and a write, is taken by clipboard managers
+// for its owner gone and answered with their last entry; and the previous owner, a Qt program,
+// would go on believing it owns the clipboard.
+TEST_F(TextInjectorX11Test, TheClipboardAlwaysHasAnOwnerDuringAPaste)
+{
+    ASSERT_TRUE(field.setClipboard({{QStringLiteral("text/plain"), QByteArray("mine")}}));
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    int eventBase = 0;
+    int errorBase = 0;
+    ASSERT_TRUE(XFixesQueryExtension(display, &eventBase, &errorBase));
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboard, XFixesSetSelectionOwnerNotifyMask);
+    XSync(display, False);
+
+    pasteAndWait(dictatedText);
+    EXPECT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
+    XSync(display, False);
+    std::vector<Window> owners;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == eventBase + XFixesSelectionNotify)
+            owners.push_back(reinterpret_cast<const XFixesSelectionNotifyEvent&>(event).owner);
+    }
+    XCloseDisplay(display);
+    // The dictated text's write and the restore's at least.
+    EXPECT_GE(owners.size(), 2U);
+    EXPECT_THAT(owners, testing::Each(testing::Ne(static_cast<Window>(None))));
+    EXPECT_TRUE(runEventLoopUntil([&] { return field.ownsClipboard() == false; }));
+    EXPECT_THAT(field.clipboard(), Optional(Formats {{QStringLiteral("text/plain"), QByteArray("mine")}}));
 }
 
 TEST_F(TextInjectorX11Test, SomethingCopiedWithinTheDelayIsOverwrittenByTheRestore)

@@ -53,7 +53,12 @@ std::optional<QByteArray> LinuxPasteboard<Interface>::data(std::size_t item, con
 template <class Interface>
 void LinuxPasteboard<Interface>::clearContents()
 {
-    QGuiApplication::clipboard()->clear(mode_);
+    // Empty contents of this program's own rather than no owner, so that a write after the clear
+    // changes the selection without a moment in which nobody owns it. Clipboard managers take an
+    // ownerless selection for its owner gone and put their last entry back, which can win over the
+    // write that follows; and a Qt owner that hears of its loss in that moment takes it for its own
+    // clear and goes on believing it owns the selection.
+    QGuiApplication::clipboard()->setMimeData(new QMimeData, mode_);
 }
 
 template <class Interface>
