@@ -214,7 +214,19 @@ void AppDelegate::updateStatusIcon(bool isRecording)
 {
     if (!statusItem_)
         return;
-    statusItem_->setIcon(isRecording ? VoxtideMenuBarIcon::recordingIcon() : TrayIdleIcon::make(TrayIdleIcon::textColour(isDarkPanel())));
+    statusItem_->setIcon(isRecording ? VoxtideMenuBarIcon::recordingIcon() : idleIcon());
+}
+
+const QIcon& AppDelegate::idleIcon()
+{
+    // Drawn once per panel shade: every drawing renders the artwork anew, and Qt's pixmap cache
+    // keeps each rendering.
+    const bool isDark = isDarkPanel();
+    if (idleIcon_.isNull() || idleIconIsDark_ != isDark) {
+        idleIcon_ = TrayIdleIcon::make(TrayIdleIcon::textColour(isDark));
+        idleIconIsDark_ = isDark;
+    }
+    return idleIcon_;
 }
 
 void AppDelegate::wireCallbacks()

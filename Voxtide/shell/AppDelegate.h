@@ -5,6 +5,7 @@
 #include "Voxtide/shell/keys/HotKeyManagerDelegate.h"
 #include "Voxtide/shell/keys/VoxtideEscapeTap.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -57,6 +58,7 @@ public:
     void updateAudioLevel();
     void playFeedbackSound(const QString& name);
     void updateStatusIcon(bool isRecording);
+    const QIcon& idleIcon();
     void wireCallbacks();
 
     void setupStatusItem();
@@ -90,6 +92,8 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::unique_ptr<QMenu> statusMenu_;
+    QIcon idleIcon_;
+    bool idleIconIsDark_ = false;
     bool isRecording_ = false;
     WhisperTranscriber whisperTranscriber_;
     std::unique_ptr<HotKeyManager> hotKeyManager_;

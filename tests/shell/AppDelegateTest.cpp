@@ -158,6 +158,7 @@ TEST_F(AppDelegateTest, AStopCuesTranscribesAndTheEmptyResultHidesThePill)
 {
     delegate->setupStatusItem();
     const QImage idle = imageOf(delegate->statusItem()->icon());
+    const qint64 idleIcon = delegate->statusItem()->icon().cacheKey();
     delegate->startRecording();
     delegate->stopRecording();
 
@@ -166,6 +167,7 @@ TEST_F(AppDelegateTest, AStopCuesTranscribesAndTheEmptyResultHidesThePill)
     EXPECT_FALSE(delegate->hotKeyManager().isRecording);
     EXPECT_EQ(sounds(), (QStringList {"Pop", "Tink"}));
     EXPECT_EQ(imageOf(delegate->statusItem()->icon()), idle);
+    EXPECT_EQ(delegate->statusItem()->icon().cacheKey(), idleIcon) << "the idle image was drawn again";
     EXPECT_EQ(delegate->audioMeteringTimer(), nullptr);
     EXPECT_EQ(interaction().phase(), Phase::transcribing);
     EXPECT_EQ(pillMode(), Kind::transcribing);
