@@ -109,7 +109,8 @@ protected:
     // Speaks while listening: waits for the program's record stream, plays the sentence into it.
     void speak(const testsupport::Speech& speech)
     {
-        ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }));
+        ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }))
+            << "no dictation started; the program said:\n" << program_->lines().join('\n').toStdString();
         ASSERT_TRUE(speech.playInto(testsupport::micSink()));
     }
     void waitForRecordStreamsToEnd()
