@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -24,49 +23,25 @@ struct Sample {
     long residentKiB = 0;
 };
 
-QList<QByteArray> statusLines(const QString& folder)
-{
-    QFile status(folder + QStringLiteral("/status"));
-    return status.open(QIODevice::ReadOnly) ? status.readAll().split('\n') : QList<QByteArray>();
-}
-
 long contextSwitchesOf(const QString& folder)
 {
-    long switches = 0;
-    for (const QByteArray& line : statusLines(folder))
-        if (line.contains("ctxt_switches:"))
-            switches += line.split(':').value(1).trimmed().toLong();
-    return switches;
+    return e2e::VoxtideProcess::statusField(folder, "voluntary_ctxt_switches:").toLong()
+        + e2e::VoxtideProcess::statusField(folder, "nonvoluntary_ctxt_switches:").toLong();
 }
 
-// User and system clock ticks from a stat file, and the name in it.
-std::pair<QString, long> ticksOf(const QString& folder)
-{
-    QFile stat(folder + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    // Fields after the name's closing parenthesis; utime and stime are the 12th and 13th.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    return {QString::fromUtf8(line.mid(open + 1, close - open - 1)), fields.value(11).toLong() + fields.value(12).toLong()};
-}
-
-Sample sample(const QString& procFolder)
+Sample sample(const e2e::VoxtideProcess& program, const QString& procFolder)
 {
     Sample result;
-    result.cpuSeconds = static_cast<double>(ticksOf(procFolder).second) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    result.cpuSeconds = static_cast<double>(e2e::VoxtideProcess::processorTicks(procFolder)) / static_cast<double>(sysconf(_SC_CLK_TCK));
     // The process's own status counts the switches of its first thread only.
     const QString tasks = procFolder + QStringLiteral("/task");
     for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        result.contextSwitches += contextSwitchesOf(tasks + '/' + thread);
-        result.threads[thread] = ticksOf(tasks + '/' + thread);
+        const QString folder = tasks + '/' + thread;
+        result.contextSwitches += contextSwitchesOf(folder);
+        result.threads[thread] = {e2e::VoxtideProcess::statusField(folder, "Name:"), e2e::VoxtideProcess::processorTicks(folder)};
     }
     result.guiContextSwitches = contextSwitchesOf(procFolder);
-    for (const QByteArray& line : statusLines(procFolder))
-        if (line.startsWith("VmRSS:"))
-            result.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
+    result.residentKiB = program.residentKiB();
     return result;
 }
 
@@ -93,9 +68,9 @@ int main(int argc, char** argv)
     }
     // Let start-up settle before measuring.
     testsupport::runEventLoopUntil([] { return false; }, std::chrono::seconds(2));
-    const Sample before = sample(procFolder);
+    const Sample before = sample(program, procFolder);
     testsupport::runEventLoopUntil([] { return false; }, std::chrono::seconds(seconds));
-    const Sample after = sample(procFolder);
+    const Sample after = sample(program, procFolder);
     const double minutes = seconds / 60.0;
     std::printf("idle for %d s with the model loaded: CPU %.3f s per minute (%.4f%% of a core), "
                 "%.1f context switches per minute (%.1f on the GUI thread), resident %ld KiB\n",

@@ -138,9 +138,8 @@ public:
         return {};
     }
 
-private:
-    // User and system time in clock ticks, from /proc/<pid>/stat (fields 14 and 15; the name in
-    // parentheses before them may hold spaces).
+    // User and system time in clock ticks, from the stat file of a process's or a thread's folder in
+    // /proc (fields 14 and 15; the name in parentheses before them may hold spaces).
     static long processorTicks(const QString& folder)
     {
         QFile stat(folder + QStringLiteral("/stat"));
@@ -150,13 +149,7 @@ private:
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         return fields.value(11).toLong() + fields.value(12).toLong();
     }
-    // The link naming a process's PID namespace ("pid:[inode]"), empty when it cannot be read.
-    static fs::path pidNamespace(const fs::path& folder)
-    {
-        std::error_code error;
-        return fs::read_symlink(folder / "ns" / "pid", error);
-    }
-    // One field of /proc/<pid>/status, without its name; empty when it is missing.
+    // One field of the status file of a folder in /proc, without its name; empty when it is missing.
     static QString statusField(const QString& folder, const QByteArray& name)
     {
         QFile status(folder + QStringLiteral("/status"));
@@ -166,6 +159,14 @@ private:
             if (line.startsWith(name))
                 return QString::fromLatin1(line.mid(name.size())).trimmed();
         return {};
+    }
+
+private:
+    // The link naming a process's PID namespace ("pid:[inode]"), empty when it cannot be read.
+    static fs::path pidNamespace(const fs::path& folder)
+    {
+        std::error_code error;
+        return fs::read_symlink(folder / "ns" / "pid", error);
     }
 
     QProcess process_;
