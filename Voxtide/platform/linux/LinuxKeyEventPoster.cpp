@@ -1,5 +1,6 @@
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 
+#include "Voxtide/platform/linux/X11KeySymbols.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/XKBlib.h>
@@ -22,18 +23,6 @@ struct FlagKey {
     KeySym key;
 };
 constexpr std::array<FlagKey, 2> flagKeys {{{KeyEvent::commandMask, XK_Control_L}, {KeyEvent::shiftMask, XK_Shift_L}}};
-
-KeySym keySymFor(std::uint16_t keyCode)
-{
-    switch (keyCode) {
-    case KeyEvent::keyCodeV:
-        return XK_v;
-    case KeyEvent::keyCodeInsert:
-        return XK_Insert;
-    default:
-        return NoSymbol;
-    }
-}
 
 bool isDown(const std::array<char, 32>& keymap, unsigned keyCode)
 {
@@ -94,7 +83,7 @@ void LinuxKeyEventPoster::releaseHeldModifiers()
 bool LinuxKeyEventPoster::post(const KeyEvent& event)
 {
     Display* display = connection_->display;
-    const KeySym symbol = keySymFor(event.keyCode);
+    const KeySym symbol = X11KeySymbols::of(event.keyCode);
     if (display == nullptr || symbol == NoSymbol)
         return false;
     const unsigned keyCode = XKeysymToKeycode(display, symbol);

@@ -1,30 +1,16 @@
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 
-#include "Voxtide/platform/ModifierFlags.h"
 #include "Voxtide/platform/linux/X11EventConnection.h"
+#include "Voxtide/platform/linux/X11KeySymbols.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <array>
 #include <vector>
 
 namespace platform {
 namespace {
-
-// The keys the program registers, by their key codes.
-KeySym keysymOf(std::uint16_t keyCode)
-{
-    switch (keyCode) {
-    case keycode::r:
-        return XK_r;
-    case keycode::comma:
-        return XK_comma;
-    default:
-        return NoSymbol;
-    }
-}
 
 unsigned int xModifiersOf(std::uint32_t modifiers)
 {
@@ -63,7 +49,7 @@ void X11GlobalHotKeys::removeEventHandler(Ref handler)
 
 std::optional<GlobalHotKeys::Ref> X11GlobalHotKeys::registerHotKey(std::uint16_t keyCode, std::uint32_t modifiers, HotKeyID id)
 {
-    const KeySym keysym = keysymOf(keyCode);
+    const KeySym keysym = X11KeySymbols::of(keyCode);
     if (keysym == NoSymbol || !open())
         return std::nullopt;
     const Grab grab { XKeysymToKeycode(display_, keysym), xModifiersOf(modifiers), id };
