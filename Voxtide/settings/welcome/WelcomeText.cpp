@@ -34,16 +34,24 @@ void WelcomeText::setText(const QString& text)
     update();
 }
 
+int WelcomeText::preferredWidth() const
+{
+    return std::min(QFontMetrics(font()).horizontalAdvance(text_) + 1, maximumWidth());
+}
+
 int WelcomeText::heightForWidth(int width) const
 {
+    // A layout offers the column's width, but the text is drawn no wider than it prefers (at most
+    // its maximum width): it wraps there.
+    const int drawnWidth = std::max(std::min(width, preferredWidth()), 1);
     const QFontMetrics metrics(font());
-    const int wrapped = metrics.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX), textFlags, text_).height();
+    const int wrapped = metrics.boundingRect(QRect(0, 0, drawnWidth, INT_MAX), textFlags, text_).height();
     return std::min(std::max(wrapped, metrics.height()), maximumLines_ * metrics.lineSpacing());
 }
 
 QSize WelcomeText::sizeHint() const
 {
-    const int width = std::min(QFontMetrics(font()).horizontalAdvance(text_) + 1, maximumWidth());
+    const int width = preferredWidth();
     return {width, heightForWidth(width)};
 }
 

@@ -25,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width the text takes when there is room: its one-line width, at most the maximum width.
+    int preferredWidth() const;
+
     QString text_;
     VoxtideColor color_;
     int maximumLines_;

@@ -88,8 +88,10 @@ public:
     QPushButton* backButton() const { return backButton_; }
     QPushButton* primaryButton() const { return primaryButton_; }
     VoxtideStepProgress* stepProgress() const { return progress_; }
-    // The current step's illustration.
+    // The current step's illustration, title and body text.
     QWidget* illustration() const { return illustration_; }
+    WelcomeText* titleText() const { return title_; }
+    WelcomeText* bodyText() const { return body_; }
 
 signals:
     // Something the pages show changed: a setting, a permission, the dictation's state.

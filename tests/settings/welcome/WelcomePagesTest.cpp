@@ -5,6 +5,7 @@
 #include "Voxtide/settings/welcome/WelcomeLegendKeycap.h"
 #include "Voxtide/settings/welcome/WelcomeModeTimeline.h"
 #include "Voxtide/settings/welcome/WelcomePermissionsIllustration.h"
+#include "Voxtide/settings/welcome/WelcomeText.h"
 #include "Voxtide/settings/welcome/WelcomeTryItIllustration.h"
 #include "Voxtide/settings/welcome/WelcomeWhereIllustration.h"
 #include "Voxtide/toolkit/VoxtideRow.h"
@@ -14,9 +15,11 @@
 #include "tests/support/EventLoop.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -118,6 +121,42 @@ TEST_F(WelcomeTest, TheBodyTextsFollowTheStoredMode)
         EXPECT_EQ(view->stepBody(), c.how) << c.stored.toStdString();
         goTo(*view, tryIt);
         EXPECT_EQ(view->stepBody(), c.tryIt) << c.stored.toStdString();
+    }
+}
+
+TEST_F(WelcomeTest, EveryBodyTextGetsTheHeightItsWholeTextNeedsAtTheWidthItIsDrawnWith)
+{
+    // Lines wrapped as the widget draws them, at its own width and with its own font.
+    const auto check = [](const WelcomeView& view, const std::string& label) {
+        QCoreApplication::sendPostedEvents();
+        const WelcomeText* body = view.bodyText();
+        const QRect needed = QFontMetrics(body->font()).boundingRect(QRect(0, 0, body->width(), INT_MAX),
+            Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, body->text());
+        EXPECT_EQ(body->text(), view.stepBody()) << label;
+        EXPECT_LE(body->width(), WelcomeView::bodyMaximumWidth) << label;
+        EXPECT_LE(needed.width(), body->width()) << label;
+        EXPECT_EQ(body->height(), needed.height()) << label;
+    };
+    for (const QString key : {"rightOption", "fn", "rightCommand", "cmdShiftR"}) {
+        for (const QString mode : {"toggle", "hold"}) {
+            defaults.store().set("triggerKey", key);
+            defaults.store().set("triggerMode", mode);
+            setPermissions(Status::notDetermined, false);
+            const auto view = makeView();
+            for (const WelcomeStepKind step : view->steps()) {
+                goTo(*view, step);
+                const std::string label = (key + " " + mode + " ").toStdString() + view->stepTitle().toStdString();
+                check(*view, label);
+                if (step == permissions) {
+                    setPermissions(Status::authorized, true);
+                    view->refreshPermissions();
+                    check(*view, label + " granted");
+                }
+            }
+            DictationActivity::shared().setLastInsertedAt(QDateTime::currentDateTimeUtc().addSecs(1));
+            ASSERT_TRUE(view->hasDictated());
+            check(*view, (key + " " + mode).toStdString() + " dictated");
+        }
     }
 }
 
