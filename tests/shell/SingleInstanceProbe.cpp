@@ -1,0 +1,40 @@
+// One start of a program that keeps itself to one per session, as the real one does. It says
+// "ready" and waits for a line on standard input, so that several starts can be let go at the same
+// moment, then claims the session and reports on standard output, one line each: "running" or "refused", and
+// "activated" whenever a later start asks it to open its settings. With the argument "busy" its GUI
+// thread does not answer until a second line arrives, like a program still starting or hard at work.
+#include "Voxtide/shell/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void report(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const bool busy = application.arguments().contains(QStringLiteral("busy"));
+    report("ready");
+    std::string line;
+    std::getline(std::cin, line);
+    SingleInstance instance;
+    if (!instance.claim()) {
+        report("refused");
+        return 0;
+    }
+    QObject::connect(&instance, &SingleInstance::activationRequested, [] { report("activated"); });
+    report("running");
+    if (busy)
+        std::getline(std::cin, line);
+    return application.exec();
+}
