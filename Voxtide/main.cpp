@@ -1,4 +1,5 @@
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/UserDefaults.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/shell/AppDelegate.h"
 #include "Voxtide/shell/QuitSignals.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const int status = run(argc, argv);
+    // A setting changed just before the quit is still on its way to the file.
+    platform::UserDefaults::standard().flush();
     // The application is gone (its clipboard handed to a clipboard manager), but a model load or a
     // transcription may still run on its own thread, inside whisper.cpp: ending here skips the
     // static destructors that would pull whisper.cpp's and the engine's state from under it.

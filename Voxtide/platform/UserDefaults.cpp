@@ -4,9 +4,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <format>
 
@@ -50,9 +48,12 @@ std::unique_ptr<UserDefaults> UserDefaults::replaceStandard(std::unique_ptr<User
 
 UserDefaults::UserDefaults(QString filePath)
     : filePath_(std::move(filePath))
+    , writer_(filePath_)
 {
     load();
 }
+
+UserDefaults::~UserDefaults() = default;
 
 void UserDefaults::load()
 {
@@ -76,16 +77,6 @@ void UserDefaults::load()
     QFile::rename(filePath_, kept);
     Console::printLine(std::format("Warning: The settings file could not be read and was kept as {}; defaults are used.",
         kept.toStdString()));
-}
-
-bool UserDefaults::save(const QJsonObject& values) const
-{
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    return file.commit();
 }
 
 QJsonValue UserDefaults::object(const QString& key) const
@@ -113,10 +104,14 @@ void UserDefaults::set(const QString& key, const QJsonValue& value)
         if (values_.value(key) == value && values_.contains(key))
             return;
         values_.insert(key, value);
-        if (!save(values_))
-            Console::printLine(std::format("Warning: Could not write the settings file {}.", filePath_.toStdString()));
+        writer_.write(values_);
     }
     emit changed(key);
+}
+
+void UserDefaults::flush()
+{
+    writer_.flush();
 }
 
 void UserDefaults::remove(const QString& key)
@@ -126,8 +121,7 @@ void UserDefaults::remove(const QString& key)
         if (!values_.contains(key))
             return;
         values_.remove(key);
-        if (!save(values_))
-            Console::printLine(std::format("Warning: Could not write the settings file {}.", filePath_.toStdString()));
+        writer_.write(values_);
     }
     emit changed(key);
 }
