@@ -33,12 +33,6 @@ namespace {
 const fs::path model = fs::path(VOXTIDE_TEST_MODELS_DIR) / "scripted-small.bin";
 const std::vector<float> clip = testsupport::voiced(5 * testsupport::sampleRate);
 
-// Waits, untimed, for the restores still pending from earlier pastes.
-void settle()
-{
-    runEventLoopUntil([] { return false; }, TextInjector::restoreDelay * 2);
-}
-
 void PipelineStopToClipboard(benchmark::State& state)
 {
     modeltests::ModelTestEnvironment environment;
@@ -51,9 +45,10 @@ void PipelineStopToClipboard(benchmark::State& state)
         QEventLoop loop;
         QElapsedTimer clock;
         bool onClipboard = false;
+        bool restored = false;
         clock.start();
         WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text) {
-            TextInjector::shared().pasteText(text.value_or(""));
+            TextInjector::shared().pasteText(text.value_or(""), [&] { restored = true; });
             onClipboard = text.has_value();
             loop.quit();
         });
@@ -61,7 +56,8 @@ void PipelineStopToClipboard(benchmark::State& state)
         if (!onClipboard)
             return std::nullopt;
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        settle();
+        // Untimed: the restore; nothing pastes here, so it comes after the wait for a fetch.
+        runEventLoopUntil([&] { return restored; });
         return seconds;
     };
     dictate(); // the first lookup makes the model manager
@@ -93,14 +89,15 @@ void PasteRoundTrip(benchmark::State& state)
     for (auto _ : state) {
         expected += u'x';
         QElapsedTimer clock;
+        bool restored = false;
         clock.start();
-        TextInjector::shared().pasteText("x");
+        TextInjector::shared().pasteText("x", [&] { restored = true; });
         if (field.waitForText(expected) != expected) {
             state.SkipWithError("the paste did not arrive");
             break;
         }
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        settle();
+        runEventLoopUntil([&] { return restored; });
     }
 }
 BENCHMARK(PasteRoundTrip)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);

@@ -9,7 +9,8 @@
 #include "Voxtide/platform/PrimarySelection.h"
 
 #include <QDeadlineTimer>
-#include <QTimer>
+#include <algorithm>
+#include <utility>
 
 using platform::KeyEvent;
 using platform::Pasteboard;
@@ -44,6 +45,13 @@ TextInjector& TextInjector::shared()
     return *instance;
 }
 
+TextInjector::TextInjector()
+    : doneTimer_(new QTimer(this))
+{
+    doneTimer_->setSingleShot(true);
+    connect(doneTimer_, &QTimer::timeout, this, &TextInjector::finishPaste);
+}
+
 void TextInjector::pasteText(const std::string& text, std::function<void()> completion)
 {
     if (text.empty()) {
@@ -51,39 +59,93 @@ void TextInjector::pasteText(const std::string& text, std::function<void()> comp
             completion();
         return;
     }
+    waiting_.push_back({text, std::move(completion)});
+    if (!pasting_)
+        pasteNext();
+}
+
+void TextInjector::pasteNext()
+{
+    Paste paste = std::move(waiting_.front());
+    waiting_.pop_front();
+    completions_.push_back(std::move(paste.completion));
 
     // Control+V is a control character in a terminal, and xterm has no Control+Shift+V; every X
     // terminal pastes on Shift+Insert, xterm from the primary selection, the others from the
     // clipboard.
     const bool toTerminal = isTerminalFocused();
     Pasteboard& clipboard = Service<Pasteboard>::get();
-    if (pendingRestores_ == 0)
-        pendingSnapshot_ = std::make_shared<Snapshot>(Snapshot {snapshotItems(clipboard), std::nullopt});
-    if (toTerminal && !pendingSnapshot_->primarySelection)
-        pendingSnapshot_->primarySelection = snapshotItems(Service<PrimarySelection>::get());
-    ++pendingRestores_;
+    PrimarySelection& primary = Service<PrimarySelection>::get();
+    keepUsersContents(clipboardSnapshot_, clipboard);
+    if (toTerminal)
+        keepUsersContents(primarySnapshot_, primary);
 
     // A line break would run the first line as a command in a shell without bracketed paste, and
     // some terminals stop to ask before pasting several lines.
-    const QByteArray bytes = toTerminal ? joiningLines(fromUtf8(text)).toUtf8() : QByteArray::fromStdString(text);
+    const QByteArray bytes = toTerminal ? joiningLines(fromUtf8(paste.text)).toUtf8() : QByteArray::fromStdString(paste.text);
     writeDictatedItem(clipboard, bytes);
-    if (toTerminal)
-        writeDictatedItem(Service<PrimarySelection>::get(), bytes);
+    clipboard.setTextReadHandler([this] { noteFetch(); });
+    if (toTerminal) {
+        writeDictatedItem(primary, bytes);
+        primary.setTextReadHandler([this] { noteFetch(); });
+    }
 
     platform::KeyEventPoster& keys = Service<platform::KeyEventPoster>::get();
     const std::uint16_t key = toTerminal ? KeyEvent::keyCodeInsert : KeyEvent::keyCodeV;
     keys.post(KeyEvent {key, toTerminal ? KeyEvent::shiftMask : KeyEvent::commandMask, true});
     keys.post(KeyEvent {key, 0, false});
 
-    QTimer::singleShot(restoreDelay, this, [this, snapshot = pendingSnapshot_, completion = std::move(completion)] {
-        if (--pendingRestores_ == 0)
-            pendingSnapshot_.reset();
-        restore(snapshot->clipboard, Service<Pasteboard>::get());
-        if (snapshot->primarySelection)
-            restore(*snapshot->primarySelection, Service<PrimarySelection>::get());
+    pasting_ = true;
+    keysPostedAt_ = std::chrono::steady_clock::now();
+    lastFetchAt_.reset();
+    scheduleDone();
+}
+
+void TextInjector::noteFetch()
+{
+    lastFetchAt_ = std::chrono::steady_clock::now();
+    scheduleDone();
+}
+
+void TextInjector::scheduleDone()
+{
+    const auto doneAt = lastFetchAt_ ? std::max(keysPostedAt_ + shortestRestoreDelay, *lastFetchAt_ + fetchSettleTime)
+                                     : keysPostedAt_ + fetchWaitLimit;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(doneAt - std::chrono::steady_clock::now());
+    doneTimer_->start(std::max(remaining, std::chrono::milliseconds::zero()));
+}
+
+void TextInjector::finishPaste()
+{
+    Pasteboard& clipboard = Service<Pasteboard>::get();
+    PrimarySelection& primary = Service<PrimarySelection>::get();
+    clipboard.setTextReadHandler({});
+    primary.setTextReadHandler({});
+    pasting_ = false;
+    if (!waiting_.empty()) {
+        pasteNext();
+        return;
+    }
+    restoreUnlessTaken(clipboardSnapshot_, clipboard);
+    restoreUnlessTaken(primarySnapshot_, primary);
+    for (const std::function<void()>& completion : std::exchange(completions_, {}))
         if (completion)
             completion();
-    });
+}
+
+void TextInjector::keepUsersContents(std::optional<Items>& snapshot, Pasteboard& pasteboard)
+{
+    // Dictated text of an earlier paste is on the selection: the user's contents are those kept
+    // before it. Otherwise the contents are the user's, or another program's copy since.
+    if (!snapshot || !pasteboard.holdsOwnContents())
+        snapshot = snapshotItems(pasteboard);
+}
+
+void TextInjector::restoreUnlessTaken(std::optional<Items>& snapshot, Pasteboard& pasteboard)
+{
+    if (snapshot && pasteboard.holdsOwnContents())
+        restore(*snapshot, pasteboard);
+    snapshot.reset();
 }
 
 TextInjector::Items TextInjector::snapshotItems(Pasteboard& pasteboard)

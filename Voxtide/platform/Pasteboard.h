@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +33,14 @@ public:
     virtual void clearContents() = 0;
     // Adds one item carrying entries (type, bytes) to the clipboard: one write.
     virtual void writeItem(const std::vector<Entry>& entries) = 0;
+
+    // Whether the clipboard still holds what this program put there last: no other program has
+    // taken it since.
+    virtual bool holdsOwnContents() = 0;
+    // From now on calls onRead each time another program fetches text from contents this program
+    // holds, as a paste does; fetches by a clipboard manager do not count. An empty function stops
+    // the calls.
+    virtual void setTextReadHandler(std::function<void()> onRead) = 0;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 #include "tests/support/EventLoop.h"
 
+#include <QElapsedTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,11 +27,13 @@ struct TextInjectorTest : testing::Test {
 
     FakePasteboard& pasteboard() { return platform->pasteboard(); }
 
-    // Pastes text and runs the event loop until its restore is done.
+    // Pastes text, has the front application fetch it, and runs the event loop until the restore
+    // is done.
     void pasteAndWait(const std::string& text)
     {
         bool done = false;
         TextInjector::shared().pasteText(text, [&] { done = true; });
+        EXPECT_EQ(pasteboard().fetchText(), QByteArray::fromStdString(text));
         ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     }
 
@@ -59,13 +62,19 @@ TEST_F(TextInjectorTest, WritesOneMarkedItemAndPostsThePasteShortcut)
 {
     pasteboard().setItems({{{plainText, "mine"}}});
     bool done = false;
+    QElapsedTimer sincePaste;
+    sincePaste.start();
     TextInjector::shared().pasteText("Hello world.", [&] { done = true; });
 
     EXPECT_FALSE(done);
     EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("Hello world.")));
     EXPECT_THAT(platform->keyEventPoster().posted(),
         ElementsAre(KeyEvent {KeyEvent::keyCodeV, KeyEvent::commandMask, true}, KeyEvent {KeyEvent::keyCodeV, 0, false}));
+    // Fetched at once, and still the restore leaves the front application its time.
+    EXPECT_EQ(pasteboard().fetchText(), "Hello world.");
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+    EXPECT_GE(sincePaste.durationElapsed(), TextInjector::shortestRestoreDelay);
+    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
 }
 
 TEST_F(TextInjectorTest, TerminalsGetOneLineOnBothSelectionsAndShiftInsert)
@@ -106,10 +115,13 @@ TEST_F(TextInjectorTest, TerminalsGetOneLineOnBothSelectionsAndShiftInsert)
             EXPECT_THAT(fresh.keyEventPoster().posted(), testing::ElementsAreArray(shiftInsert));
             EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("cd src make")));
             EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(dictated("cd src make")));
+            // As xterm does: the primary selection's fetch is the paste, and both come back.
+            EXPECT_EQ(fresh.primarySelection().fetchText(), "cd src make");
         } else {
             EXPECT_THAT(fresh.keyEventPoster().posted(), testing::ElementsAreArray(controlV));
             EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("cd src\nmake")));
             EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
+            EXPECT_EQ(pasteboard().fetchText(), "cd src\nmake");
         }
         ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
         EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
@@ -117,7 +129,7 @@ TEST_F(TextInjectorTest, TerminalsGetOneLineOnBothSelectionsAndShiftInsert)
     }
 }
 
-// A paste into a terminal that comes while an earlier paste elsewhere waits for its restore still
+// A paste into a terminal that comes while an earlier paste elsewhere waits for its fetch still
 // brings back the user's primary selection.
 TEST_F(TextInjectorTest, ATerminalPasteAfterAnotherStillRestoresThePrimarySelection)
 {
@@ -127,7 +139,9 @@ TEST_F(TextInjectorTest, ATerminalPasteAfterAnotherStillRestoresThePrimarySelect
     TextInjector::shared().pasteText("first", [&] { ++done; });
     platform->frontApplication().setBundleIdentifier("XTerm");
     TextInjector::shared().pasteText("second", [&] { ++done; });
-    EXPECT_THAT(platform->primarySelection().items(), ElementsAre(dictated("second")));
+    EXPECT_EQ(pasteboard().fetchText(), "first");
+    ASSERT_TRUE(runEventLoopUntil([&] { return platform->primarySelection().items() == std::vector<Item> {dictated("second")}; }));
+    EXPECT_EQ(platform->primarySelection().fetchText(), "second");
     ASSERT_TRUE(runEventLoopUntil([&] { return done == 2; }));
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
     EXPECT_THAT(platform->primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
@@ -164,30 +178,75 @@ TEST_F(TextInjectorTest, DataTheOwnerCannotDeliverIsLeftOut)
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "kept"}}));
 }
 
-TEST_F(TextInjectorTest, SomethingCopiedBeforeTheRestoreIsOverwritten)
+// The user copies (or selects) while the restore waits: the restore leaves that selection alone.
+// Copied before the fetch, the copy is what the front application gets, and the restore comes only
+// after the wait for a fetch of the dictated text.
+TEST_F(TextInjectorTest, ACopyMadeWhileTheRestoreWaitsIsKept)
 {
-    pasteboard().setItems({{{plainText, "mine"}}});
-    bool done = false;
-    TextInjector::shared().pasteText("dictated", [&] { done = true; });
-    pasteboard().setItems({{{plainText, "copied meanwhile"}}});
-    ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
-    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+    const struct {
+        const char* name;
+        std::optional<std::string> front;
+        bool copyBeforeTheFetch;
+        bool copyToPrimary;
+        Item clipboardAfter;
+        Item primaryAfter;
+    } cases[] = {
+        {"copied after the fetch", std::nullopt, false, false, {{plainText, "copied"}}, {{plainText, "selected"}}},
+        {"copied before the fetch", std::nullopt, true, false, {{plainText, "copied"}}, {{plainText, "selected"}}},
+        {"selected in a terminal", "XTerm", false, true, {{plainText, "mine"}}, {{plainText, "copied"}}},
+    };
+    for (const auto& scenario : cases) {
+        SCOPED_TRACE(scenario.name);
+        platform::FakePlatform& fresh = platform::FakePlatform::install();
+        fresh.frontApplication().setBundleIdentifier(scenario.front);
+        fresh.pasteboard().setItems({{{plainText, "mine"}}});
+        fresh.primarySelection().setItems({{{plainText, "selected"}}});
+        auto& copiedTo = scenario.copyToPrimary ? static_cast<platform::Pasteboard&>(fresh.primarySelection()) : fresh.pasteboard();
+        const auto copy = [&] {
+            if (scenario.copyToPrimary)
+                fresh.primarySelection().setItems({{{plainText, "copied"}}});
+            else
+                fresh.pasteboard().setItems({{{plainText, "copied"}}});
+        };
+
+        bool done = false;
+        TextInjector::shared().pasteText("dictated", [&] { done = true; });
+        if (scenario.copyBeforeTheFetch)
+            copy();
+        EXPECT_EQ(fresh.pasteboard().fetchText(), scenario.copyBeforeTheFetch ? "copied" : "dictated");
+        if (!scenario.copyBeforeTheFetch)
+            copy();
+        EXPECT_FALSE(copiedTo.holdsOwnContents());
+        ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+        EXPECT_THAT(fresh.pasteboard().items(), ElementsAre(scenario.clipboardAfter));
+        EXPECT_THAT(fresh.primarySelection().items(), ElementsAre(scenario.primaryAfter));
+    }
 }
 
-// The second insertion comes while the first one's text is still on the clipboard: the user's own
-// contents must come back, not the first dictation.
-TEST_F(TextInjectorTest, InsertionsInQuickSuccessionBringBackTheUsersClipboard)
+// Each insertion waits until the previous one's text was fetched, so that each reaches the field
+// with its own text; the user's own contents come back once, after the last.
+TEST_F(TextInjectorTest, InsertionsInQuickSuccessionEachArriveAndBringBackTheUsersClipboardOnce)
 {
     pasteboard().setItems({{{plainText, "mine"}}});
+    const int writesBefore = pasteboard().writeCount();
     int done = 0;
-    TextInjector::shared().pasteText("first", [&] { ++done; });
-    TextInjector::shared().pasteText("second", [&] { ++done; });
-    EXPECT_THAT(pasteboard().items(), ElementsAre(dictated("second")));
-    ASSERT_TRUE(runEventLoopUntil([&] { return done == 2; }));
+    for (const char* text : {"first", "second", "third"})
+        TextInjector::shared().pasteText(text, [&] { ++done; });
+    std::size_t made = 0;
+    for (const char* text : {"first", "second", "third"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(runEventLoopUntil([&] { return pasteboard().items() == std::vector<Item> {dictated(text)}; }));
+        // The paste shortcut of this insertion only, not yet the next one's.
+        EXPECT_EQ(platform->keyEventPoster().posted().size(), 2 * ++made);
+        EXPECT_EQ(pasteboard().fetchText(), text);
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return done == 3; }));
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+    // Three dictated items and one restore.
+    EXPECT_EQ(pasteboard().writeCount() - writesBefore, 4);
 
     // And a later insertion snapshots afresh.
     pasteboard().setItems({{{plainText, "newer"}}});
-    pasteAndWait("third");
+    pasteAndWait("fourth");
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "newer"}}));
 }

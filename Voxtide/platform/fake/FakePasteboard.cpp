@@ -33,6 +33,7 @@ template <class Interface>
 void FakePasteboardOf<Interface>::clearContents()
 {
     items_.clear();
+    holdsOwnContents_ = true;
     ++changeCount_;
 }
 
@@ -40,6 +41,7 @@ template <class Interface>
 void FakePasteboardOf<Interface>::writeItem(const std::vector<Entry>& entries)
 {
     items_.push_back(entries);
+    holdsOwnContents_ = true;
     ++changeCount_;
     ++writeCount_;
 }
@@ -48,7 +50,17 @@ template <class Interface>
 void FakePasteboardOf<Interface>::setItems(std::vector<Item> items)
 {
     items_ = std::move(items);
+    holdsOwnContents_ = false;
     ++changeCount_;
+}
+
+template <class Interface>
+std::optional<QByteArray> FakePasteboardOf<Interface>::fetchText()
+{
+    std::optional<QByteArray> text = data(0, QString::fromLatin1(Pasteboard::stringType));
+    if (text && holdsOwnContents_ && onTextRead_)
+        onTextRead_();
+    return text;
 }
 
 template class FakePasteboardOf<Pasteboard>;

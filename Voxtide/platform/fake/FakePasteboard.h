@@ -8,8 +8,8 @@
 namespace platform {
 
 // A clipboard (or, as FakePrimarySelection, a primary selection) in memory that may hold several
-// items. It counts changes (every clear and every write) and writes, and can be told that some
-// types cannot be delivered.
+// items. It counts changes (every clear and every write) and writes, can be told that some types
+// cannot be delivered, and plays the other programs: one that copies, one that pastes.
 template <class Interface>
 class FakePasteboardOf final : public Interface {
 public:
@@ -21,9 +21,14 @@ public:
     std::optional<QByteArray> data(std::size_t item, const QString& type) override;
     void clearContents() override;
     void writeItem(const std::vector<Entry>& entries) override;
+    bool holdsOwnContents() override { return holdsOwnContents_; }
+    void setTextReadHandler(std::function<void()> onRead) override { onTextRead_ = std::move(onRead); }
 
-    // What a user copying items would leave (one change).
+    // What another program copying items would leave (one change).
     void setItems(std::vector<Item> items);
+    // Another program pasting: it fetches the plain text of the first item, and this program hears
+    // of it when the contents are its own.
+    std::optional<QByteArray> fetchText();
     std::vector<Item> items() const { return items_; }
     // Types whose data the owner fails to deliver: listed by types(), none from data().
     void setUndeliverableTypes(QSet<QString> types) { undeliverable_ = std::move(types); }
@@ -34,6 +39,8 @@ public:
 private:
     std::vector<Item> items_;
     QSet<QString> undeliverable_;
+    bool holdsOwnContents_ = false;
+    std::function<void()> onTextRead_;
     int changeCount_ = 0;
     int writeCount_ = 0;
 };

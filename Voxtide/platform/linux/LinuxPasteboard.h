@@ -2,6 +2,7 @@
 
 #include "Voxtide/platform/Pasteboard.h"
 #include "Voxtide/platform/PrimarySelection.h"
+#include "Voxtide/platform/linux/X11Selection.h"
 
 #include <QClipboard>
 
@@ -10,12 +11,14 @@ namespace platform {
 // An X11 selection (CLIPBOARD or PRIMARY) through QClipboard: one item whose types are the owner's
 // targets as MIME formats. Qt limits each conversion from another owner to its own timeout, and at
 // exit hands what this program owns on CLIPBOARD to a clipboard manager where one runs
-// (CLIPBOARD_MANAGER). Interface is Pasteboard or PrimarySelection.
+// (CLIPBOARD_MANAGER). Who owns the selection and who fetches from it is asked of the X server
+// itself. Interface is Pasteboard or PrimarySelection.
 template <class Interface>
 class LinuxPasteboard final : public Interface {
 public:
     explicit LinuxPasteboard(QClipboard::Mode mode)
         : mode_(mode)
+        , selection_(mode == QClipboard::Clipboard ? "CLIPBOARD" : "PRIMARY")
     {
     }
 
@@ -26,9 +29,12 @@ public:
     void clearContents() override;
     // The selection holds a single item: a write replaces what an earlier write put there.
     void writeItem(const std::vector<Pasteboard::Entry>& entries) override;
+    bool holdsOwnContents() override { return selection_.isOwnedByThisProgram(); }
+    void setTextReadHandler(std::function<void()> onRead) override { selection_.setTextReadHandler(std::move(onRead)); }
 
 private:
     QClipboard::Mode mode_;
+    X11Selection selection_;
 };
 
 } // namespace platform
