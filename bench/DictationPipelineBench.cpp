@@ -52,7 +52,7 @@ void PipelineStopToClipboard(benchmark::State& state)
         QElapsedTimer clock;
         bool onClipboard = false;
         clock.start();
-        WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text) {
+        WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text, std::optional<std::string>) {
             TextInjector::shared().pasteText(text.value_or(""));
             onClipboard = text.has_value();
             loop.quit();
