@@ -47,7 +47,7 @@ void PipelineStopToClipboard(benchmark::State& state)
         bool onClipboard = false;
         bool restored = false;
         clock.start();
-        WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text) {
+        WhisperTranscriber::transcribe(clip, [&](std::optional<std::string> text, std::optional<std::string>) {
             TextInjector::shared().pasteText(text.value_or(""), [&] { restored = true; });
             onClipboard = text.has_value();
             loop.quit();

@@ -237,7 +237,7 @@ std::expected<std::string, TranscriptionError> WhisperContext::transcribe(std::v
         if (cachedModelURL != modelURL || !cachedWhisper)
             loadModel(modelURL);
         if (!cachedWhisper)
-            return std::unexpected(TranscriptionError{"WhisperContext", -1, "Failed to initialize Whisper model."});
+            return std::unexpected(TranscriptionError{loadErrorDomain, -1, "Failed to initialize Whisper model."});
         whisper = cachedWhisper;
         configure(*whisper);
     }

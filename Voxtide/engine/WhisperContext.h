@@ -38,6 +38,8 @@ public:
     static constexpr float silenceThresholdRMS = 0.007f;  // below it a buffer is silence
     static constexpr float silenceThresholdPeak = 0.02f;  // a peak below it is silence too
     static constexpr int keepAliveIntervalMs = 60'000;
+    // The domain of a TranscriptionError for a model file that did not load.
+    static constexpr auto loadErrorDomain = "WhisperContext";
 
     // The process's instance, made on first use by whichever thread asks first; never destroyed.
     static WhisperContext& shared();

@@ -38,7 +38,7 @@ void WhisperTranscriber::stopRecordingAndTranscribe(Completion completion)
 {
     std::vector<float> samples = AudioRecorder::shared().stopRecording();
     if (samples.empty()) {
-        finish(std::move(completion), std::nullopt);
+        finish(std::move(completion), std::unexpected(std::nullopt));
         return;
     }
     transcribe(std::move(samples), std::move(completion));
@@ -53,41 +53,45 @@ void WhisperTranscriber::transcribe(std::vector<float> samples, Completion compl
     }).detach();
 }
 
-std::optional<std::string> WhisperTranscriber::transcriptionResult(std::vector<float> samples)
+WhisperTranscriber::Result WhisperTranscriber::transcriptionResult(std::vector<float> samples)
 {
+    constexpr std::unexpected<std::nullopt_t> nothing(std::nullopt);
     // Only a stored Boolean false turns the filter off.
     const bool isFilterOn = platform::UserDefaults::standard().boolValue(filterSettingKey) != false;
     if (isFilterOn && !hasVoiceActivity(samples)) {
         Console::printLine("No voice activity detected in audio frames, suppressing transcription.");
-        return std::nullopt;
+        return nothing;
     }
 
     const std::optional<std::filesystem::path> modelURL = ModelManager::shared().currentModelPaths().first;
     if (!modelURL) {
         Console::printLine("FATAL ERROR: Could not get any Whisper model URL.");
-        return std::nullopt;
+        return std::unexpected(noModelFailure);
     }
 
     std::expected<std::string, TranscriptionError> text = WhisperContext::shared().transcribe(std::move(samples), *modelURL);
     if (!text) {
         Console::printLine("Error during transcription: " + text.error().description);
-        return std::nullopt;
+        // A model file that does not load leaves every dictation without text until it is replaced.
+        if (text.error().domain == WhisperContext::loadErrorDomain)
+            return std::unexpected(noModelFailure);
+        return nothing;
     }
     if (text->empty())
-        return std::nullopt;
+        return nothing;
 
     std::string kept = std::move(*text);
     if (isFilterOn) {
         std::optional<std::string> filtered = filterNoiseAndHallucinations(kept);
         if (!filtered)
-            return std::nullopt;
+            return nothing;
         kept = std::move(*filtered);
     }
 
     // Terminal mode is decided now, for the application in front when the text is ready.
     std::string sanitized = TextSanitizer::sanitize(kept, TextSanitizer::isTerminalActive());
     if (sanitized.empty())
-        return std::nullopt;
+        return nothing;
     return sanitized;
 }
 
@@ -107,11 +111,16 @@ bool WhisperTranscriber::hasVoiceActivity(std::span<const float> samples)
     return false;
 }
 
-void WhisperTranscriber::finish(Completion completion, std::optional<std::string> text)
+void WhisperTranscriber::finish(Completion completion, Result result)
 {
     // Always queued, also when the answer is known at once on the GUI thread.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [completion = std::move(completion), text = std::move(text)] { completion(text); },
+        [completion = std::move(completion), result = std::move(result)] {
+            if (result)
+                completion(*result, std::nullopt);
+            else
+                completion(std::nullopt, result.error());
+        },
         Qt::QueuedConnection);
 }

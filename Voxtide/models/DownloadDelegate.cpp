@@ -4,6 +4,8 @@
 #include "Voxtide/models/ModelManager.h"
 #include "Voxtide/platform/Console.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <array>
 #include <fstream>
 #include <system_error>
@@ -24,15 +26,26 @@ bool isGgmlModelFile(const fs::path& file)
     return input.read(head.data(), head.size()) && head == ggmlMagic;
 }
 
+bool isExpectedFile(const fs::path& file, const ExpectedFile& expected)
+{
+    std::error_code error;
+    if (fs::file_size(file, error) != static_cast<std::uintmax_t>(expected.size) || error)
+        return false;
+    QFile input(QString::fromStdString(file.string()));
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    return input.open(QIODevice::ReadOnly) && sha1.addData(&input) && sha1.result().toHex() == expected.sha1.toLower();
+}
+
 } // namespace
 
 DownloadDelegate::DownloadDelegate(QPointer<ModelManager> manager, QString stem, fs::path destination,
-    bool encoderZip, WhisperModelInfo model)
+    bool encoderZip, WhisperModelInfo model, std::optional<ExpectedFile> expected)
     : modelManager(std::move(manager))
     , filenameBase(std::move(stem))
     , destinationURL(std::move(destination))
     , isEncoderZip(encoderZip)
     , originalModelInfo(std::move(model))
+    , expectedFile(std::move(expected))
 {
 }
 
@@ -75,6 +88,10 @@ void DownloadDelegate::didFinishDownloadingTo(const DownloadTask& task, const fs
         return;
     }
     // Whatever a successful answer holds (an error page, a compressed stream) never becomes the model.
+    if (expectedFile && !isExpectedFile(location, *expectedFile)) {
+        reportError(task, DownloadError::manager(notTheExpectedFileDescription));
+        return;
+    }
     if (!isEncoderZip && !isGgmlModelFile(location)) {
         reportError(task, DownloadError::manager(notAModelDescription));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Voxtide/models/DownloadError.h"
+#include "Voxtide/models/ExpectedFile.h"
 #include "Voxtide/models/WhisperModelInfo.h"
 
 #include <QPointer>
@@ -18,9 +19,11 @@ class ModelManager;
 class DownloadDelegate {
 public:
     static constexpr const char* notAModelDescription = "The downloaded file is not a Whisper model";
+    static constexpr const char* notTheExpectedFileDescription = "The downloaded file is not the expected model (size or SHA-1 differs)";
 
+    // With an expected file, the download counts only when its size and SHA-1 match it.
     DownloadDelegate(QPointer<ModelManager> modelManager, QString filenameBase, std::filesystem::path destinationURL,
-        bool isEncoderZip, WhisperModelInfo originalModelInfo);
+        bool isEncoderZip, WhisperModelInfo originalModelInfo, std::optional<ExpectedFile> expectedFile = std::nullopt);
 
     // Session thread. totalBytesExpectedToWrite is 0 or less when the server sent no length.
     void didWriteData(const DownloadTask& task, qint64 bytesWritten, qint64 totalBytesWritten, qint64 totalBytesExpectedToWrite);
@@ -39,4 +42,5 @@ private:
     const std::filesystem::path destinationURL;
     const bool isEncoderZip;
     const WhisperModelInfo originalModelInfo;
+    const std::optional<ExpectedFile> expectedFile;
 };

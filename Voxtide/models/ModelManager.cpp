@@ -50,6 +50,7 @@ ModelManager::ModelManager()
 
 ModelManager::ModelManager(Options options)
     : baseDownloadURL_(std::move(options.baseDownloadURL))
+    , shippedModel_(std::move(options.shippedModel))
     , models_(makeModelCatalogue(baseDownloadURL_, options.withEncoders))
 {
     modelsDirectory(true);
@@ -86,6 +87,22 @@ std::optional<fs::path> ModelManager::modelsDirectory(bool create)
     return folder;
 }
 
+std::optional<fs::path> ModelManager::shippedModelCacheFolder(bool create)
+{
+    // $XDG_CACHE_HOME, else ~/.cache.
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cacheFolder.isEmpty())
+        return std::nullopt;
+    const fs::path folder = fs::path(cacheFolder.toStdString()) / "voxtide";
+    if (!create)
+        return folder;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return std::nullopt;
+    return folder;
+}
+
 QString ModelManager::selectedModelName() const
 {
     return platform::UserDefaults::standard().string(selectedModelNameKey).value_or(WhisperModelInfo::bundledModelName);
@@ -93,7 +110,8 @@ QString ModelManager::selectedModelName() const
 
 ModelDisplayStatus ModelManager::displayStatus(const WhisperModelInfo& model) const
 {
-    if (model.isBundled())
+    // The shipped model is ready while its file is there; without it, it shows as any other model.
+    if (model.isBundled() && model.localModelURL())
         return ModelDisplayStatus::ready();
     if (const auto error = downloadErrors_.constFind(model.filenameBase); error != downloadErrors_.cend())
         return ModelDisplayStatus::error(*error);

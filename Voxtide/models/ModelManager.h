@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Voxtide/models/DownloadError.h"
+#include "Voxtide/models/ExpectedFile.h"
 #include "Voxtide/models/ModelDisplayStatus.h"
 #include "Voxtide/models/WhisperModelInfo.h"
 
@@ -33,10 +34,16 @@ class ModelManager : public QObject {
 public:
     // The public folder of whisper.cpp's ggml models and their zipped encoders.
     static constexpr const char* defaultBaseDownloadURL = "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/";
+    // The shipped model's file, as whisper.cpp's model list gives it; the build's fetch step reads
+    // these two lines too.
+    static constexpr qint64 shippedModelSize = 77'691'713;
+    static constexpr const char* shippedModelSHA1 = "bd577a113a864445d4c299885e0cb97d4ba92b5f";
 
     struct Options {
         QString baseDownloadURL = defaultBaseDownloadURL; // ends with "/"
         bool withEncoders = false; // whisper.cpp uses no separate encoder on Linux
+        // What a download of the shipped model must be; tests serve a small file of their own.
+        ExpectedFile shippedModel = {shippedModelSize, shippedModelSHA1};
     };
 
     // The program's instance, made on first use by whichever thread asks first; never destroyed.
@@ -49,6 +56,9 @@ public:
 
     // "quillfern_scribe/Models" in the user's data folder; made (with its parents) when create is on.
     static std::optional<std::filesystem::path> modelsDirectory(bool create);
+    // "voxtide" in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache), where the build keeps
+    // the shipped model and a download of it lands; made (with its parents) when create is on.
+    static std::optional<std::filesystem::path> shippedModelCacheFolder(bool create);
     static QString modelFileName(const QString& filenameBase) { return filenameBase + ".bin"; }
     static QString encoderFolderName(const QString& filenameBase) { return filenameBase + "-encoder.mlmodelc"; }
     static QString encoderArchiveName(const QString& filenameBase) { return filenameBase + "-encoder.mlmodelc.zip"; }
@@ -108,7 +118,8 @@ private:
     bool isActiveTransfer(const QString& filenameBase, quint64 taskIdentifier) const;
     // A transfer or an extraction of the model is under way.
     bool isDownloadProcessActive(const QString& filenameBase) const;
-    void startTransfer(const WhisperModelInfo& model, const QUrl& url, const std::filesystem::path& destination, bool isEncoderZip);
+    void startTransfer(const WhisperModelInfo& model, const QUrl& url, const std::filesystem::path& destination,
+        bool isEncoderZip, std::optional<ExpectedFile> expectedFile = std::nullopt);
     void forgetTransfer(const QString& filenameBase);
     // The error handler's body, GUI thread.
     void recordDownloadError(const QString& filenameBase, const std::optional<std::filesystem::path>& fileURL, const DownloadError& error);
@@ -119,6 +130,7 @@ private:
     QMap<QString, double> downloadProgress_;
     QMap<QString, QString> downloadErrors_;
     QString baseDownloadURL_;
+    ExpectedFile shippedModel_;
     QMap<QString, DownloadTask*> activeDownloads;     // owned by their sessions
     QMap<QString, DownloadSession*> activeSessions;   // owned by this object (Qt parent)
     std::vector<WhisperModelInfo> models_;

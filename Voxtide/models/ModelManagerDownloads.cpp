@@ -87,8 +87,6 @@ void ModelManager::onMainThread(std::function<void()> work)
 
 void ModelManager::downloadModel(const WhisperModelInfo& model)
 {
-    if (model.isBundled())
-        return;
     const QString& stem = model.filenameBase;
     // An extraction under way counts too: a second one of the same archive must not start.
     if (isDownloadProcessActive(stem)) {
@@ -99,14 +97,18 @@ void ModelManager::downloadModel(const WhisperModelInfo& model)
         emit downloadErrorsChanged();
 
     if (!model.localModelURL()) {
-        const std::optional<QUrl> url = parsedURL(model.downloadURLString);
-        const std::optional<fs::path> folder = url ? modelsDirectory(true) : std::nullopt;
+        // The shipped model comes from the same folder as the others, as the build fetches it, and
+        // goes to the cache where the build keeps it.
+        const bool isShipped = model.isBundled();
+        const std::optional<QUrl> url = parsedURL(isShipped ? std::optional(baseDownloadURL_ + modelFileName(stem)) : model.downloadURLString);
+        const std::optional<fs::path> folder = !url ? std::nullopt : isShipped ? shippedModelCacheFolder(true) : modelsDirectory(true);
         if (!folder) {
             handleDownloadError(stem, std::nullopt, DownloadError::manager("Invalid model URL"));
             return;
         }
         Console::printLine("Starting model download: " + modelFileName(stem).toStdString());
-        startTransfer(model, *url, *folder / modelFileName(stem).toStdString(), false);
+        startTransfer(model, *url, *folder / modelFileName(stem).toStdString(), false,
+            isShipped ? std::optional(shippedModel_) : std::nullopt);
         return;
     }
     if (model.encoderDownloadURLString && !model.encoderURL()) {
@@ -137,11 +139,12 @@ void ModelManager::downloadEncoder(const WhisperModelInfo& model)
     startTransfer(model, *url, archive, true);
 }
 
-void ModelManager::startTransfer(const WhisperModelInfo& model, const QUrl& url, const fs::path& destination, bool isEncoderZip)
+void ModelManager::startTransfer(const WhisperModelInfo& model, const QUrl& url, const fs::path& destination, bool isEncoderZip,
+    std::optional<ExpectedFile> expectedFile)
 {
     const QString& stem = model.filenameBase;
     updateDownloadState(stem, isEncoderZip ? downloadingEncoderStatus : downloadingModelStatus, 0.0, false);
-    auto delegate = std::make_unique<DownloadDelegate>(this, stem, destination, isEncoderZip, model);
+    auto delegate = std::make_unique<DownloadDelegate>(this, stem, destination, isEncoderZip, model, std::move(expectedFile));
     auto* session = new DownloadSession(std::move(delegate), this);
     // The body streams into a temporary file beside its destination, so moving it into place is a rename.
     DownloadTask* task = session->downloadTask(nextTaskIdentifier++, url, destination.parent_path());

@@ -7,9 +7,15 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> WhisperModelInfo::localModelURL() const
 {
-    if (isBundled())
-        return platform::ApplicationResources::url(filenameBase, "bin");
-    const std::optional<fs::path> folder = ModelManager::modelsDirectory(false);
+    std::optional<fs::path> folder;
+    if (isBundled()) {
+        if (auto resource = platform::ApplicationResources::url(filenameBase, "bin"))
+            return resource;
+        // Else the per-user cache, where the build keeps it and a download of it lands.
+        folder = ModelManager::shippedModelCacheFolder(false);
+    } else {
+        folder = ModelManager::modelsDirectory(false);
+    }
     if (!folder)
         return std::nullopt;
     const fs::path file = *folder / ModelManager::modelFileName(filenameBase).toStdString();

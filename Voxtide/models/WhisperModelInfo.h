@@ -19,7 +19,8 @@ struct WhisperModelInfo {
 
     const QString& id() const { return name; }
 
-    // The model file, if it exists.
+    // The model file, if it exists. The shipped model's lies in the resources beside the program,
+    // else in the per-user cache (ModelManager::shippedModelCacheFolder).
     std::optional<std::filesystem::path> localModelURL() const;
     // The encoder folder, if it exists and is a folder.
     std::optional<std::filesystem::path> encoderURL() const;

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
@@ -54,6 +55,8 @@ AppDelegate::AppDelegate(SettingsViewFactory makeSettingsView, WelcomeViewFactor
     , makeSettingsView_(std::move(makeSettingsView))
     , makeWelcomeView_(std::move(makeWelcomeView))
 {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -89,6 +92,15 @@ void AppDelegate::applicationWillTerminate()
 {
     hotKeyManager().stopMonitoring();
     hotKeyManager().unregisterHotKeys();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt closes every window when the application quits; the quit leaves the windows to the
+    // process's end, so such a close must not count as the user's.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        isTerminating_ = true;
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::preloadSelectedModel()
@@ -150,15 +162,16 @@ void AppDelegate::stopRecording()
     pillController_.interaction().setPhase(Phase::transcribing);
     pillController_.showTranscribing();
     const std::int64_t generation = dictationGeneration_;
-    whisperTranscriber_.stopRecordingAndTranscribe([weak = QPointer(this), generation](std::optional<std::string> text) {
+    whisperTranscriber_.stopRecordingAndTranscribe([weak = QPointer(this), generation](std::optional<std::string> text,
+                                                       std::optional<std::string> failure) {
         if (!weak)
             return;
         // Applied on a later turn of the event loop, never inside the completion.
         QMetaObject::invokeMethod(
             weak.get(),
-            [weak, text = std::move(text), generation] {
+            [weak, text = std::move(text), failure = std::move(failure), generation] {
                 if (weak)
-                    weak->handleTranscriptionResult(text, generation);
+                    weak->handleTranscriptionResult(text, generation, failure);
             },
             Qt::QueuedConnection);
     });
@@ -183,7 +196,8 @@ void AppDelegate::cancelDictation()
     pillController_.hide();
 }
 
-void AppDelegate::handleTranscriptionResult(const std::optional<std::string>& text, std::int64_t generation)
+void AppDelegate::handleTranscriptionResult(const std::optional<std::string>& text, std::int64_t generation,
+    const std::optional<std::string>& failure)
 {
     if (generation != dictationGeneration_)
         return;
@@ -193,6 +207,8 @@ void AppDelegate::handleTranscriptionResult(const std::optional<std::string>& te
         TextInjector::shared().pasteText(*text);
         DictationActivity::shared().setLastInsertedAt(QDateTime::currentDateTimeUtc());
         pillController_.showPasted();
+    } else if (failure) {
+        pillController_.showError(QString::fromStdString(*failure));
     } else {
         pillController_.hide();
     }
@@ -388,6 +404,8 @@ void AppDelegate::windowWillClose(HostWindow* window)
         settingsWindowController_.release()->deleteLater();
     if (welcomeWindowController_.get() == window) {
         welcomeWindowController_.release()->deleteLater();
-        platform::UserDefaults::standard().set(hasSeenWelcomeKey, true);
+        // Only a close by the user (or by the view's own action) ends the first-run welcome.
+        if (!isTerminating_)
+            platform::UserDefaults::standard().set(hasSeenWelcomeKey, true);
     }
 }

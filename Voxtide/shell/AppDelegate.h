@@ -54,7 +54,9 @@ public:
     void startRecording() override;
     void stopRecording() override;
     void cancelDictation();
-    void handleTranscriptionResult(const std::optional<std::string>& text, std::int64_t generation);
+    // failure: with no text, what the pill says instead of hiding (no usable speech model).
+    void handleTranscriptionResult(const std::optional<std::string>& text, std::int64_t generation,
+        const std::optional<std::string>& failure = std::nullopt);
     void updateAudioLevel();
     void playFeedbackSound(const QString& name);
     void updateStatusIcon(bool isRecording);
@@ -83,6 +85,10 @@ public:
     HostWindow* settingsWindow() const { return settingsWindowController_.get(); }
     HostWindow* welcomeWindow() const { return welcomeWindowController_.get(); }
 
+protected:
+    // Sees the application's quit before Qt closes the windows for it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AppDelegate(SettingsViewFactory makeSettingsView, WelcomeViewFactory makeWelcomeView);
 
@@ -95,6 +101,8 @@ private:
     QIcon idleIcon_;
     bool idleIconIsDark_ = false;
     bool isRecording_ = false;
+    // The application is quitting: the windows it closes now are not closed by the user.
+    bool isTerminating_ = false;
     WhisperTranscriber whisperTranscriber_;
     std::unique_ptr<HotKeyManager> hotKeyManager_;
     FloatingPillController& pillController_;

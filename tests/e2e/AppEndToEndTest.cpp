@@ -316,6 +316,88 @@ TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResu
     expectClipboardBack();
 }
 
+TEST_F(AppEndToEnd, ADictationWithoutASpeechModelSaysSoInThePill)
+{
+    installation_ = std::make_unique<VoxtideInstallation>(std::nullopt, QJsonObject{{"hasSeenWelcome", true}});
+    program_ = std::make_unique<VoxtideProcess>(*installation_);
+    // The preload has found no model file: the keys are listened to from before it.
+    ASSERT_TRUE(program_->waitForLineStartingWith("Using selected model 'tiny'. Model: N/A"));
+    startField();
+    PillWatcher pill(QStringLiteral("Voxtide"));
+    toggleDictation(testsupport::Speech("Please write hello world for me."));
+    EXPECT_TRUE(runEventLoopUntil([&] { return pill.names().contains("No speech model"); }, textLimit))
+        << pill.names().join(" | ").toStdString() << "\n" << program_->lines().join('\n').toStdString();
+    EXPECT_TRUE(program_->lines().contains("FATAL ERROR: Could not get any Whisper model URL."));
+    EXPECT_THAT(field_.text(), Optional(QString()));
+}
+
+// The first-run welcome, open when the program quits (from the tray, or by SIGTERM as at the end of
+// a session): the quit is not the user's close, so the welcome shows again at the next start. A
+// close by the user (Escape) is the contrast: it marks the welcome as seen.
+enum class WelcomeEnd { trayQuit, sigterm, escape };
+
+class AppEndToEndWelcomeEnd : public AppEndToEnd, public testing::WithParamInterface<WelcomeEnd> {
+protected:
+    // Starts the installed program and waits for its welcome window.
+    void startWithWelcome()
+    {
+        PillWatcher names(QStringLiteral("Voxtide"));
+        program_ = std::make_unique<VoxtideProcess>(*installation_);
+        ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
+        ASSERT_TRUE(runEventLoopUntil([&] { return names.names().contains("Next"); })) << names.names().join(" | ").toStdString();
+    }
+    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
+    static int shownWindows()
+    {
+        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
+        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+    }
+};
+
+TEST_P(AppEndToEndWelcomeEnd, OnlyTheUsersCloseMarksTheWelcomeAsSeen)
+{
+    installation_ = std::make_unique<VoxtideInstallation>(testModel("scripted-small"), QJsonObject{});
+    startWithWelcome();
+    switch (GetParam()) {
+    case WelcomeEnd::trayQuit: {
+        const int before = shownWindows();
+        input_.clickAt(trayIconCentre);
+        ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+        input_.tapKey("Up");
+        input_.tapKey("Return");
+        break;
+    }
+    case WelcomeEnd::sigterm:
+        program_->signal(SIGTERM);
+        break;
+    case WelcomeEnd::escape:
+        input_.tapKey("Escape");
+        ASSERT_TRUE(runEventLoopUntil([&] { return installation_->settings().value("hasSeenWelcome") == true; }));
+        program_->signal(SIGTERM);
+        break;
+    }
+    ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
+    if (GetParam() == WelcomeEnd::escape) {
+        EXPECT_EQ(installation_->settings().value("hasSeenWelcome"), true);
+        return;
+    }
+    EXPECT_FALSE(installation_->settings().contains("hasSeenWelcome"));
+    startWithWelcome();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AppEndToEndWelcomeEnd, testing::Values(WelcomeEnd::trayQuit, WelcomeEnd::sigterm, WelcomeEnd::escape),
+    [](const auto& row) {
+        switch (row.param) {
+        case WelcomeEnd::trayQuit:
+            return std::string("TrayQuit");
+        case WelcomeEnd::sigterm:
+            return std::string("SIGTERM");
+        case WelcomeEnd::escape:
+            return std::string("Escape");
+        }
+        return std::string();
+    });
+
 TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
 {
     constexpr int attempts = 20;

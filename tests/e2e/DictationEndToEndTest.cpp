@@ -37,7 +37,7 @@ TEST(DictationEndToEnd, SpokenWordsArriveInTheFocusedTextField)
     ASSERT_TRUE(runEventLoopUntil([&] { return player->state() == QProcess::NotRunning; }));
 
     std::optional<std::optional<std::string>> result;
-    transcriber.stopRecordingAndTranscribe([&](std::optional<std::string> text) { result = std::move(text); });
+    transcriber.stopRecordingAndTranscribe([&](std::optional<std::string> text, std::optional<std::string>) { result = std::move(text); });
     ASSERT_TRUE(runEventLoopUntil([&] { return result.has_value(); }));
     ASSERT_THAT(*result, Optional(std::string("Hello world.")));
 

@@ -22,18 +22,20 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 // The real program, installed as a user would have it: a copy of the executable with its resources
-// folder beside it (the cue sounds and the given model as the shipped "tiny"), its own settings and
-// data folders. Several processes of the same installation can run (a second start).
+// folder beside it (the cue sounds and the given model as the shipped "tiny", or none), its own
+// settings, data and cache folders. Several processes of the same installation can run (a second
+// start).
 class VoxtideInstallation {
 public:
-    VoxtideInstallation(const fs::path& tinyModel, const QJsonObject& settings)
+    VoxtideInstallation(const std::optional<fs::path>& tinyModel, const QJsonObject& settings)
     {
         const fs::path root = folder_.path().toStdString();
         fs::create_directories(root / "bin" / "resources");
         fs::copy_file(VOXTIDE_PROGRAM, root / "bin" / "voxtide");
         for (const char* cue : {"Pop.wav", "Tink.wav"})
             fs::copy_file(fs::path(VOXTIDE_PROGRAM).parent_path() / "resources" / cue, root / "bin" / "resources" / cue);
-        fs::copy_file(tinyModel, root / "bin" / "resources" / "ggml-tiny.bin");
+        if (tinyModel)
+            fs::copy_file(*tinyModel, root / "bin" / "resources" / "ggml-tiny.bin");
         fs::create_directories(root / "config" / "Voxtide");
         QFile file(QString::fromStdString((root / "config" / "Voxtide" / "settings.json").string()));
         if (file.open(QIODevice::WriteOnly))
@@ -46,7 +48,14 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
         environment.insert("XDG_DATA_HOME", folder_.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", folder_.filePath("cache"));
         return environment;
+    }
+    // The settings as the program last stored them.
+    QJsonObject settings() const
+    {
+        QFile file(folder_.filePath("config/Voxtide/settings.json"));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
 
 private:

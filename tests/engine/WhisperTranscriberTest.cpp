@@ -38,14 +38,16 @@ struct Outcome {
     int calls = 0;
     bool onGuiThread = false;
     std::optional<std::string> text;
+    std::optional<std::string> failure;
 };
 
 WhisperTranscriber::Completion recordInto(const std::shared_ptr<Outcome>& outcome)
 {
-    return [outcome](std::optional<std::string> text) {
+    return [outcome](std::optional<std::string> text, std::optional<std::string> failure) {
         ++outcome->calls;
         outcome->onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         outcome->text = std::move(text);
+        outcome->failure = std::move(failure);
     };
 }
 
@@ -143,6 +145,7 @@ TEST_F(WhisperTranscriberTest, StopRightAfterStartCompletesWithNothingAndNoLine)
     EXPECT_EQ(outcome->calls, 1);
     EXPECT_TRUE(outcome->onGuiThread);
     EXPECT_EQ(outcome->text, std::nullopt);
+    EXPECT_EQ(outcome->failure, std::nullopt);
     EXPECT_THAT(console.lines(), IsEmpty());
 }
 
@@ -186,7 +189,9 @@ TEST_F(WhisperTranscriberTest, SettingSwitchesGateAndFilter)
         else
             setFilter(scenario.setting);
         console.clear();
-        EXPECT_EQ(transcribe(scenario.samples)->text, scenario.text);
+        const auto outcome = transcribe(scenario.samples);
+        EXPECT_EQ(outcome->text, scenario.text);
+        EXPECT_EQ(outcome->failure, std::nullopt) << "only a missing model is told";
         if (!scenario.line.empty()) {
             EXPECT_THAT(console.lines(), Contains(scenario.line));
         }
@@ -214,12 +219,36 @@ TEST_F(WhisperTranscriberTest, EspeakSpeechGivesTheScriptedText)
 
 TEST_F(WhisperTranscriberTest, NoModelGivesTheFatalLineAndTheNextDictationTriesAgain)
 {
-    EXPECT_EQ(transcribe(voiced(16000))->text, std::nullopt);
+    const auto missing = transcribe(voiced(16000));
+    EXPECT_EQ(missing->text, std::nullopt);
+    EXPECT_EQ(missing->failure, "No speech model");
     EXPECT_EQ(console.count(noModelLine), 1);
 
     shipModel(modelsDir / "scripted-small.bin");
-    EXPECT_EQ(transcribe(voiced(16000))->text, "Hello world.");
+    const auto shipped = transcribe(voiced(16000));
+    EXPECT_EQ(shipped->text, "Hello world.");
+    EXPECT_EQ(shipped->failure, std::nullopt);
     EXPECT_EQ(console.count(noModelLine), 1);
+}
+
+TEST_F(WhisperTranscriberTest, AModelFileThatDoesNotLoadIsToldAsNoSpeechModel)
+{
+    // The ggml magic number, then nothing whisper.cpp can read.
+    ModelTestEnvironment::writeFile(environment.resources() / "ggml-tiny.bin", "lmgg and nothing more");
+    const auto outcome = transcribe(voiced(16000));
+    EXPECT_EQ(outcome->text, std::nullopt);
+    EXPECT_EQ(outcome->failure, "No speech model");
+    EXPECT_EQ(console.count("Error during transcription: Failed to initialize Whisper model."), 1);
+    EXPECT_EQ(console.count(noModelLine), 0);
+}
+
+TEST_F(WhisperTranscriberTest, TheShippedModelInTheUsersCacheIsUsedWhenTheResourcesLackIt)
+{
+    fs::create_directories(environment.shippedModelCache());
+    fs::copy_file(modelsDir / "scripted-small.bin", environment.shippedModelCache() / "ggml-tiny.bin");
+    const auto outcome = transcribe(voiced(16000));
+    EXPECT_EQ(outcome->text, "Hello world.");
+    EXPECT_EQ(outcome->failure, std::nullopt);
 }
 
 // The front application changes while the model runs: the text is formatted for the terminal that
@@ -261,5 +290,6 @@ TEST_F(WhisperTranscriberTest, ASecondDictationWhileTheModelRunsGetsTheBusyError
     ASSERT_TRUE(runEventLoopUntil([&] { return first->calls > 0 && second->calls > 0; }));
     EXPECT_EQ(first->text, "Hello world.");
     EXPECT_EQ(second->text, std::nullopt);
+    EXPECT_EQ(second->failure, std::nullopt) << "a busy model is no missing model";
     EXPECT_EQ(console.count(busyLine), 1);
 }

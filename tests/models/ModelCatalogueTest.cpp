@@ -115,14 +115,45 @@ TEST_F(ModelCatalogueTest, FreshInstallationUsesTheShippedTinyModel)
     EXPECT_THAT(console.lines(), Contains("Using selected model 'tiny'. Model: ggml-tiny.bin, Encoder: ggml-tiny-encoder.mlmodelc"));
 }
 
-TEST_F(ModelCatalogueTest, MissingShippedModelStillCountsAsBundledAndResolvesToNothing)
+TEST_F(ModelCatalogueTest, MissingShippedModelStillCountsAsBundledButNeedsADownloadAndResolvesToNothing)
 {
     const auto manager = makeManager();
     const WhisperModelInfo& tiny = modelNamed(*manager, "tiny");
     EXPECT_EQ(tiny.availabilityStatus(), ModelAvailabilityStatus::bundled);
-    EXPECT_EQ(manager->displayStatus(tiny), ModelDisplayStatus::ready());
+    EXPECT_EQ(manager->displayStatus(tiny), ModelDisplayStatus::needsDownload());
     EXPECT_EQ(manager->currentModelPaths(), std::pair(std::optional<fs::path>(), std::optional<fs::path>()));
     EXPECT_THAT(console.lines(), Contains("Using selected model 'tiny'. Model: N/A, Encoder: N/A"));
+}
+
+TEST_F(ModelCatalogueTest, TheShippedModelIsLookedForBesideTheProgramThenInTheUsersCache)
+{
+    const fs::path resource = environment.resources() / "ggml-tiny.bin";
+    const fs::path cached = environment.shippedModelCache() / "ggml-tiny.bin";
+    const struct {
+        const char* name;
+        bool inResources;
+        bool inCache;
+        std::optional<fs::path> found;
+    } cases[] = {
+        {"beside the program", true, false, resource},
+        {"in the cache", false, true, cached},
+        {"in both", true, true, resource},
+        {"nowhere", false, false, std::nullopt},
+    };
+    const auto manager = makeManager();
+    const WhisperModelInfo& tiny = modelNamed(*manager, "tiny");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(environment.resources());
+        fs::remove_all(environment.shippedModelCache());
+        if (c.inResources)
+            ModelTestEnvironment::writeFile(resource, "tiny");
+        if (c.inCache)
+            ModelTestEnvironment::writeFile(cached, "tiny");
+        EXPECT_EQ(tiny.localModelURL(), c.found);
+        EXPECT_EQ(manager->displayStatus(tiny), c.found ? ModelDisplayStatus::ready() : ModelDisplayStatus::needsDownload());
+        EXPECT_EQ(manager->currentModelPaths().first, c.found);
+    }
 }
 
 TEST_F(ModelCatalogueTest, AvailabilityFollowsTheFilesOnDisk)

@@ -1,3 +1,4 @@
+#include "Voxtide/models/DownloadDelegate.h"
 #include "Voxtide/models/ModelManager.h"
 #include "tests/models/ModelTestEnvironment.h"
 #include "tests/models/ZipFixture.h"
@@ -5,6 +6,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -205,16 +207,14 @@ TEST_F(ModelDownloadTest, SelectingAMissingModelDownloadsIt)
     EXPECT_EQ(manager->currentModelPaths().first, modelFile());
 }
 
-TEST_F(ModelDownloadTest, NothingToDoForTinyOrForAModelAlreadyPresent)
+TEST_F(ModelDownloadTest, NothingToDoForAModelAlreadyPresentTheShippedOneToo)
 {
-    manager->downloadModel(modelNamed(*manager, "tiny"));
-    EXPECT_THAT(console.lines(), IsEmpty());
-    EXPECT_TRUE(manager->downloadState().isEmpty());
-
+    ModelTestEnvironment::writeFile(environment.resources() / "ggml-tiny.bin", "tiny");
     ModelTestEnvironment::writeFile(modelFile(), "model");
+    manager->downloadModel(modelNamed(*manager, "tiny"));
     manager->downloadModel(base());
-    EXPECT_THAT(console.lines(), ElementsAre("Model 'ggml-base' files are already present."));
-    EXPECT_TRUE(isIdle());
+    EXPECT_THAT(console.lines(), ElementsAre("Model 'ggml-tiny' files are already present.", "Model 'ggml-base' files are already present."));
+    EXPECT_TRUE(manager->downloadState().isEmpty());
     EXPECT_TRUE(manager->downloadErrors().isEmpty());
     EXPECT_TRUE(server.requestedPaths().isEmpty());
 }
@@ -451,4 +451,102 @@ TEST_F(ModelDownloadTest, AnExtractionUnderWayNeverCountsAsReady)
     ASSERT_TRUE(runEventLoopUntil([&] { return isIdle() && !fs::exists(archive()); }));
     EXPECT_EQ(manager->displayStatus(base()), ModelDisplayStatus::ready());
     EXPECT_EQ(environment.modelsFolderEntries(), (std::set<std::string>{"ggml-base.bin", "ggml-base-encoder.mlmodelc"}));
+}
+
+// The shipped model, missing beside the program, fetched as the build fetches it: a small generated
+// file stands in for it, with its own size and SHA-1.
+struct ShippedModelDownloadTest : ModelDownloadTest {
+    QByteArray body = patternBytes(2 << 20);
+    fs::path cachedModel = environment.shippedModelCache() / "ggml-tiny.bin";
+
+    ShippedModelDownloadTest()
+    {
+        manager = std::make_unique<ModelManager>(ModelManager::Options{server.baseURL(), false, expected(body)});
+        console.clear();
+    }
+
+    static ExpectedFile expected(const QByteArray& bytes)
+    {
+        return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()};
+    }
+    const WhisperModelInfo& tiny() const { return modelNamed(*manager, "tiny"); }
+    bool isTinyIdle() const { return !manager->downloadState().contains("ggml-tiny") && !manager->downloadProgress().contains("ggml-tiny"); }
+    std::set<std::string> cacheEntries() const
+    {
+        std::set<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(environment.shippedModelCache(), error))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(ShippedModelDownloadTest, AMissingShippedModelNeedsADownloadThatLandsInTheUsersCache)
+{
+    EXPECT_EQ(manager->displayStatus(tiny()), ModelDisplayStatus::needsDownload());
+    manager->selectModel("tiny");
+    EXPECT_TRUE(isTinyIdle()) << "selecting the shipped model never downloads it";
+    server.serve("/ggml-tiny.bin", HttpResponse{.body = body, .pieceSize = 256 << 10});
+    std::vector<double> progress;
+    QObject::connect(manager.get(), &ModelManager::downloadProgressChanged, manager.get(), [&] {
+        if (manager->downloadProgress().contains("ggml-tiny"))
+            progress.push_back(manager->downloadProgress().value("ggml-tiny"));
+    });
+
+    manager->downloadModel(tiny());
+    EXPECT_EQ(manager->displayStatus(tiny()), ModelDisplayStatus::downloading(0.0, "Downloading Model..."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(tiny()) == ModelDisplayStatus::ready() && isTinyIdle(); }));
+
+    EXPECT_EQ(ModelTestEnvironment::readFile(cachedModel), body.toStdString());
+    EXPECT_EQ(cacheEntries(), std::set<std::string>{"ggml-tiny.bin"}) << "no temporary file left";
+    EXPECT_THAT(environment.modelsFolderEntries(), IsEmpty());
+    EXPECT_EQ(server.requestedPaths(), QStringList{"/ggml-tiny.bin"});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(progress));
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(manager->currentModelPaths().first, cachedModel);
+    EXPECT_THAT(console.lines(), Contains("Using selected model 'tiny'. Model: ggml-tiny.bin, Encoder: N/A"));
+}
+
+TEST_F(ShippedModelDownloadTest, AFileOfAnotherSizeOrHashIsRefusedAndRetryFetchesItAgain)
+{
+    QByteArray otherBytes = body;
+    otherBytes[otherBytes.size() / 2] = 'x';
+    const struct {
+        const char* name;
+        HttpResponse response;
+        QString error;
+    } cases[] = {
+        {"another file of the same size", {.body = otherBytes}, DownloadDelegate::notTheExpectedFileDescription},
+        {"one byte more", {.body = body + 'x'}, DownloadDelegate::notTheExpectedFileDescription},
+        {"one byte less", {.body = body.chopped(1)}, DownloadDelegate::notTheExpectedFileDescription},
+        {"not served", {.status = 404, .body = "no such file"}, "Server error: HTTP 404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.serve("/ggml-tiny.bin", c.response);
+        manager->downloadModel(tiny());
+        ASSERT_TRUE(runEventLoopUntil([&] { return manager->downloadErrors().contains("ggml-tiny"); }));
+        EXPECT_EQ(manager->displayStatus(tiny()), ModelDisplayStatus::error(c.error));
+        EXPECT_TRUE(isTinyIdle());
+        EXPECT_TRUE(runEventLoopUntil([&] { return cacheEntries().empty(); })) << "nothing of the refused file is left";
+        EXPECT_EQ(manager->currentModelPaths().first, std::nullopt);
+    }
+    server.serve("/ggml-tiny.bin", HttpResponse{.body = body});
+    manager->downloadModel(tiny());
+    EXPECT_TRUE(manager->downloadErrors().isEmpty()) << "the retry clears the error";
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(tiny()) == ModelDisplayStatus::ready() && isTinyIdle(); }));
+    EXPECT_EQ(ModelTestEnvironment::readFile(cachedModel), body.toStdString());
+}
+
+TEST_F(ShippedModelDownloadTest, CancelLeavesNothingInTheCache)
+{
+    server.serve("/ggml-tiny.bin", HttpResponse{.body = body, .pieceDelay = 10ms, .pieceSize = 16 << 10});
+    manager->downloadModel(tiny());
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->downloadProgress().value("ggml-tiny") > 0.0; }));
+    manager->cancelDownload(tiny());
+    EXPECT_EQ(manager->displayStatus(tiny()), ModelDisplayStatus::needsDownload());
+    EXPECT_TRUE(runEventLoopUntil([&] { return cacheEntries().empty(); }));
+    EXPECT_TRUE(manager->downloadErrors().isEmpty());
+    EXPECT_EQ(manager->displayStatus(tiny()), ModelDisplayStatus::needsDownload());
 }

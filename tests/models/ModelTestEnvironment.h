@@ -17,15 +17,14 @@ namespace modeltests {
 
 namespace fs = std::filesystem;
 
-// A private world for one test: the user's data folder, the settings store and the shipped
-// resources all live in one temporary folder, and are put back afterwards.
+// A private world for one test: the user's data and cache folders, the settings store and the
+// shipped resources all live in one temporary folder, and are put back afterwards.
 class ModelTestEnvironment {
 public:
     ModelTestEnvironment()
-        : previousDataHome(qgetenv("XDG_DATA_HOME"))
-        , hadDataHome(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+        : dataHomeVariable("XDG_DATA_HOME", dataHome())
+        , cacheHomeVariable("XDG_CACHE_HOME", cacheHome())
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome().string()));
         previousDefaults = platform::UserDefaults::replaceStandard(
             std::make_unique<platform::UserDefaults>(folder.filePath("config/settings.json")));
         previousResources = platform::ApplicationResources::replaceFolder(resources());
@@ -35,10 +34,6 @@ public:
     {
         platform::ApplicationResources::replaceFolder(previousResources);
         platform::UserDefaults::replaceStandard(std::move(previousDefaults));
-        if (hadDataHome)
-            qputenv("XDG_DATA_HOME", previousDataHome);
-        else
-            qunsetenv("XDG_DATA_HOME");
     }
 
     ModelTestEnvironment(const ModelTestEnvironment&) = delete;
@@ -48,6 +43,9 @@ public:
     fs::path dataHome() const { return root() / "data"; }
     fs::path modelsFolder() const { return dataHome() / "quillfern_scribe" / "Models"; }
     fs::path resources() const { return root() / "resources"; }
+    fs::path cacheHome() const { return root() / "cache"; }
+    // Where the build keeps the shipped model, and where a download of it lands.
+    fs::path shippedModelCache() const { return cacheHome() / "voxtide"; }
 
     // The names in the models folder (hidden ones too).
     std::set<std::string> modelsFolderEntries() const
@@ -66,7 +64,7 @@ public:
         for (const auto& entry : fs::recursive_directory_iterator(root())) {
             const fs::path relative = entry.path().lexically_relative(root());
             const std::string first = relative.begin()->string();
-            if (first == "config" || first == "resources" || first == "fixtures")
+            if (first == "config" || first == "resources" || first == "fixtures" || first == "cache")
                 continue;
             if (relative.string().starts_with("data/quillfern_scribe"))
                 continue;
@@ -89,9 +87,35 @@ public:
     }
 
 private:
+    // An environment variable set to a folder for the object's life, then put back.
+    class FolderVariable {
+    public:
+        FolderVariable(const char* name, const fs::path& folder)
+            : name_(name)
+            , previous_(qgetenv(name))
+            , wasSet_(qEnvironmentVariableIsSet(name))
+        {
+            qputenv(name, QByteArray::fromStdString(folder.string()));
+        }
+        ~FolderVariable()
+        {
+            if (wasSet_)
+                qputenv(name_, previous_);
+            else
+                qunsetenv(name_);
+        }
+        FolderVariable(const FolderVariable&) = delete;
+        FolderVariable& operator=(const FolderVariable&) = delete;
+
+    private:
+        const char* name_;
+        QByteArray previous_;
+        bool wasSet_;
+    };
+
     QTemporaryDir folder;
-    QByteArray previousDataHome;
-    bool hadDataHome;
+    FolderVariable dataHomeVariable;
+    FolderVariable cacheHomeVariable;
     std::unique_ptr<platform::UserDefaults> previousDefaults;
     fs::path previousResources;
 };

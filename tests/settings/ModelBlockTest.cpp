@@ -38,12 +38,30 @@ struct ModelBlockTest : SettingsTest {
 
 TEST_F(ModelBlockTest, AFreshInstallationShowsTheShippedModelReady)
 {
+    shipTinyModel();
     open();
     EXPECT_EQ(modelMenu().label(), "Tiny (Bundled)");
     EXPECT_EQ(modelMenu().menuTitles(), QStringList({"Tiny (Bundled) (~75 MB)", "Base (~190 MB)", "Small (~595 MB)",
                                             "Medium (~1.9 GB)", "Large v3 (~3.7 GB)"}));
     EXPECT_EQ(panelTexts(), QStringList({"Ready · Included with app (~75 MB)"}));
     EXPECT_EQ(button(panel(), "Delete"), nullptr);
+}
+
+TEST_F(ModelBlockTest, AMissingShippedModelShowsTheDownloadLineAndDownloadsIntoTheUsersCache)
+{
+    open();
+    EXPECT_EQ(modelMenu().label(), "Tiny (Bundled)");
+    EXPECT_EQ(panelTexts(), QStringList({"Requires ~75 MB disk space", "Download"}));
+    server.serve("/ggml-tiny.bin", HttpResponse{.body = shippedModel, .pieceDelay = 20ms, .pieceSize = 64 << 10});
+    click(button(panel(), "Download"));
+    ASSERT_EQ(panel().status()->kind(), Case::downloading);
+    ASSERT_TRUE(runEventLoopUntil([&] { return bar()->value() > 0; }));
+    EXPECT_EQ(panelTexts().at(0), "Downloading Model...");
+    EXPECT_NE(button(panel(), "Cancel download"), nullptr);
+    ASSERT_TRUE(waitForPanel(Case::ready));
+    EXPECT_TRUE(runEventLoopUntil([&] { return panelTexts() == QStringList({"Ready · Included with app (~75 MB)"}); }))
+        << panelTexts().join(" | ").toStdString();
+    EXPECT_EQ(modeltests::ModelTestEnvironment::readFile(environment.shippedModelCache() / "ggml-tiny.bin"), shippedModel.toStdString());
 }
 
 TEST_F(ModelBlockTest, PickingAModelNotOnDiskDownloadsItWithProgressUntilReady)
@@ -185,6 +203,7 @@ TEST_F(ModelBlockTest, DeletingAsksFirstAndCancelKeepsTheFiles)
 TEST_F(ModelBlockTest, ASelectionOutsideTheCatalogueShowsTheFirstModelsStatus)
 {
     store().set("selectedModelName", "huge");
+    shipTinyModel();
     open();
     EXPECT_EQ(modelMenu().label(), "");
     EXPECT_EQ(modelMenu().menuTitles().size(), 5);

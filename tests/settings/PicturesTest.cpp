@@ -35,7 +35,7 @@ TEST_F(PicturesTest, TheWindowInBothAppearancesAndEveryModelStatus)
         return [=](SettingsTest& test) { test.models.updateDownloadState("ggml-base", status, progress, false); };
     };
     const StatusPicture pictures[] = {
-        {"ready-shipped", "tiny", [](SettingsTest&) {}},
+        {"ready-shipped", "tiny", [](SettingsTest& test) { test.shipTinyModel(); }},
         {"ready-downloaded", "base",
             [](SettingsTest& test) {
                 modeltests::ModelTestEnvironment::writeFile(test.modelFile("ggml-base"), "");

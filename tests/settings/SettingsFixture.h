@@ -20,6 +20,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -38,7 +39,10 @@ struct SettingsTest : testing::Test {
     modeltests::ModelTestEnvironment environment;
     testsupport::ConsoleCapture console;
     testsupport::LoopbackHttpServer server;
-    ModelManager models{ModelManager::Options{server.baseURL(), false}};
+    // A small file of its own stands in for the shipped model when the settings download it.
+    const QByteArray shippedModel = modelBody(300'000);
+    ModelManager models{ModelManager::Options{server.baseURL(), false,
+        {shippedModel.size(), QCryptographicHash::hash(shippedModel, QCryptographicHash::Sha1).toHex()}}};
     std::unique_ptr<PermissionsManager> permissions;
     std::unique_ptr<SettingsView> view;
     QStringList notifications;
@@ -52,6 +56,9 @@ struct SettingsTest : testing::Test {
 
     // Bytes that pass for a model file: whisper.cpp's magic number, then filler.
     static QByteArray modelBody(qsizetype size) { return QByteArray(size, 'm').replace(0, 4, "lmgg"); }
+
+    // Puts the shipped model beside the program, as a build that could fetch it does.
+    void shipTinyModel() const { modeltests::ModelTestEnvironment::writeFile(environment.resources() / "ggml-tiny.bin", "tiny"); }
 
     static platform::UserDefaults& store() { return platform::UserDefaults::standard(); }
 

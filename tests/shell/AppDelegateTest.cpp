@@ -200,13 +200,27 @@ TEST_P(EmptyResult, HidesThePillAndPastesNothing)
     const auto generation = startAndStop();
     delegate->handleTranscriptionResult(GetParam(), generation);
     EXPECT_EQ(interaction().phase(), Phase::hidden);
-    EXPECT_NE(pillMode(), Kind::pasted);
+    EXPECT_EQ(pillMode(), Kind::transcribing) << "hidden as it was, with no message";
     EXPECT_EQ(DictationActivity::shared().lastInsertedAt(), lastInsertedAt);
     QCoreApplication::processEvents();
     EXPECT_FALSE(postedPaste());
 }
 
 INSTANTIATE_TEST_SUITE_P(NoneOrEmpty, EmptyResult, testing::Values(std::nullopt, std::optional<std::string>("")));
+
+TEST_F(AppDelegateTest, AResultThatFoundNoModelSaysSoInThePill)
+{
+    const QDateTime lastInsertedAt = DictationActivity::shared().lastInsertedAt();
+    const auto generation = startAndStop();
+    delegate->handleTranscriptionResult(std::nullopt, generation, "No speech model");
+    EXPECT_EQ(interaction().phase(), Phase::hidden);
+    EXPECT_FALSE(isEscapeArmed());
+    EXPECT_EQ(pillMode(), Kind::error);
+    EXPECT_EQ(pill().stateHolder().mode().message(), "No speech model");
+    EXPECT_EQ(DictationActivity::shared().lastInsertedAt(), lastInsertedAt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(postedPaste());
+}
 
 TEST_F(AppDelegateTest, ANewStartDropsTheEarlierResultEntirely)
 {
@@ -576,6 +590,18 @@ TEST_P(WelcomeClosing, ByAnyMeansStoresThatItWasSeen)
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewsActionOrTitleBar, WelcomeClosing, testing::Bool());
+
+TEST_F(AppDelegateTest, TheWindowsQtClosesForAQuitLeaveTheWelcomeUnseen)
+{
+    delegate->showWelcomeWindow();
+    ASSERT_TRUE(delegate->welcomeWindow()->isVisible());
+    // The application's quit, as the tray's "Quit" and the quit signals send it. It ends this test's
+    // event loops: nothing after it waits for events.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_EQ(delegate->welcomeWindow(), nullptr) << "Qt closed the window";
+    EXPECT_EQ(defaults.store().boolValue("hasSeenWelcome"), std::nullopt);
+}
 
 TEST_F(AppDelegateTest, TheSettingsHotKeyOpensTheSettingsWindow)
 {

@@ -73,7 +73,7 @@ VoxtideRow* WelcomePermissionsIllustration::makeMicrophoneRow(Offer offer)
 {
     return new VoxtideRow(QStringLiteral("Microphone"),
         QStringLiteral("So Voxtide can hear you. Transcription runs on this computer."),
-        control(offer == Offer::granted, offer == Offer::ask ? QStringLiteral("Allow") : QStringLiteral("Open System Settings"),
+        control(offer == Offer::granted, offer == Offer::ask ? QStringLiteral("Allow") : QStringLiteral("Open Sound Settings"),
             [this] { view_.handleMicrophoneButton(); }));
 }
 

@@ -252,12 +252,12 @@ TEST_F(WelcomeTest, TheMicrophoneButtonAsksFirstAndLeadsToTheSettingsOnceRefused
     EXPECT_EQ(view->micStatus(), Status::notDetermined);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->micStatus(), Status::denied);
-    ASSERT_EQ(controlText(page->microphoneRow()), "Open System Settings");
+    ASSERT_EQ(controlText(page->microphoneRow()), "Open Sound Settings");
 
     qobject_cast<QPushButton*>(page->microphoneRow()->control())->click();
     EXPECT_TRUE(platform.microphoneAccess().pending.empty());
-    EXPECT_EQ(platform.urlOpener().opened,
-        QList<QUrl>{QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone")});
+    // The address the desktop's URL opener turns into the sound settings.
+    EXPECT_EQ(platform.urlOpener().opened, QList<QUrl>{QUrl(platform::UrlOpener::microphoneSettingsAddress)});
 }
 
 TEST_F(WelcomeTest, TheAccessibilityButtonOpensTheGuideAndItsGrantShowsTheBadge)

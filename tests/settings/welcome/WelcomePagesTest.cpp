@@ -210,8 +210,8 @@ TEST_F(WelcomeTest, ThePermissionRowsOfferWhatEachPermissionNeeds)
     auto* card = page<WelcomePermissionsIllustration>(*view);
     for (const Case& c : {
              Case{Status::notDetermined, false, "Allow", "Open System Settings"},
-             Case{Status::denied, false, "Open System Settings", "Open System Settings"},
-             Case{Status::restricted, true, "Open System Settings", "Granted"},
+             Case{Status::denied, false, "Open Sound Settings", "Open System Settings"},
+             Case{Status::restricted, true, "Open Sound Settings", "Granted"},
              Case{Status::authorized, false, "Granted", "Open System Settings"},
              Case{Status::authorized, true, "Granted", "Granted"},
          }) {
