@@ -154,6 +154,8 @@ void ModelStatusPanel::buildDownloading(const ModelDisplayStatus& status)
     auto* cancel = new SettingsButton({}, {.font = VoxtideTheme::detailFont(), .foreground = VoxtideTheme::inkSecondary,
         .symbol = Symbol::xmarkCircleFill, .symbolFont = VoxtideTheme::systemFont(cancelSymbolPoints)});
     cancel->setToolTip(QStringLiteral("Cancel download"));
+    // The button shows a symbol only: its tip names it.
+    cancel->setAccessibleName(cancel->toolTip());
     connect(cancel, &SettingsButton::clicked, this, [this, model = *model_] { manager_.cancelDownload(model); });
     line_->addWidget(cancel);
     updateDownloading(status);

@@ -13,9 +13,16 @@ SymbolLabel::SymbolLabel(QString text, Look look, QWidget* parent)
     , text_(std::move(text))
     , look_(std::move(look))
 {
+    VoxtideAccessibleWidget::installFactory();
+    setAccessibleName(text_);
     // It gives up width before its neighbours do: the text is then cut short.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
+}
+
+QAccessibleInterface* SymbolLabel::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::StaticText);
 }
 
 QSizeF SymbolLabel::symbolSize() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
 #include "Voxtide/toolkit/VoxtideColor.h"
 #include "Voxtide/toolkit/VoxtideSymbols.h"
 
@@ -7,8 +8,8 @@
 #include <QWidget>
 
 // A symbol followed by one line of text, each in its own font and colour. Text too long for the
-// width is cut short with an ellipsis, never wrapped.
-class SymbolLabel : public QWidget {
+// width is cut short with an ellipsis, never wrapped. Assistive technologies read the whole text.
+class SymbolLabel : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     struct Look {
@@ -28,6 +29,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,8 @@ VoxtideGroupCard::VoxtideGroupCard(QString title, QWidget* parent)
     , title_(std::move(title))
     , box_(new QVBoxLayout(this))
 {
+    VoxtideAccessibleWidget::installFactory();
+    setAccessibleName(title_);
     box_->setContentsMargins(0, captionHeight() + captionSpacing, 0, 0);
     box_->setSpacing(0);
     VoxtideTheme::followAppearance(this);
@@ -29,6 +31,17 @@ int VoxtideGroupCard::captionHeight() const
     return int(std::ceil(QFontMetricsF(VoxtideTheme::captionFont()).height()));
 }
 
+QRect VoxtideGroupCard::captionRect() const
+{
+    return {0, 0, width(), captionHeight()};
+}
+
+QAccessibleInterface* VoxtideGroupCard::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::Grouping,
+        {{.name = [this] { return title_; }, .rect = [this] { return captionRect(); }}});
+}
+
 QRect VoxtideGroupCard::boxRect() const
 {
     return rect().adjusted(0, captionHeight() + captionSpacing, 0, 0);
@@ -40,7 +53,7 @@ void VoxtideGroupCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(VoxtideTheme::captionFont());
     painter.setPen(VoxtideTheme::inkSecondary.resolved());
-    painter.drawText(QRect(0, 0, width(), captionHeight()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    painter.drawText(captionRect(), Qt::AlignLeft | Qt::AlignVCenter, title_);
 
     const QRectF box = boxRect();
     painter.fillPath(VoxtideShape::continuousRect(box, cornerRadius), VoxtideTheme::surface.resolved());

@@ -12,6 +12,9 @@ VoxtideKeycap::VoxtideKeycap(std::optional<QString> legend, bool isLive, int wid
     , isLive_(isLive)
     , size_(width, height)
 {
+    VoxtideAccessibleWidget::installFactory();
+    if (legend_)
+        setAccessibleName(*legend_);
     setFixedSize(size_);
     VoxtideTheme::followAppearance(this);
 }
@@ -22,6 +25,11 @@ void VoxtideKeycap::setLive(bool isLive)
         return;
     isLive_ = isLive;
     update();
+}
+
+QAccessibleInterface* VoxtideKeycap::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, legend_ ? QAccessible::StaticText : QAccessible::Graphic);
 }
 
 void VoxtideKeycap::paintEvent(QPaintEvent*)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 // A drawn key: a rounded rectangle of a given size with an optional legend in its bottom-left
 // corner. A live key (the trigger key while a dictation records) is drawn in the accent colour.
-class VoxtideKeycap : public QWidget {
+// Assistive technologies read a key with a legend as its legend and a blank key as a picture.
+class VoxtideKeycap : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr qreal radius = 8;
@@ -20,6 +23,8 @@ public:
 
     QSize sizeHint() const override { return size_; }
     QSize minimumSizeHint() const override { return size_; }
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

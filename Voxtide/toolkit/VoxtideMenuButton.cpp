@@ -34,6 +34,7 @@ VoxtideMenuButton::VoxtideMenuButton(QList<VoxtideMenuOption> options, QVariant 
     , selection_(std::move(selection))
     , chip_(chip)
 {
+    VoxtideAccessibleWidget::installFactory();
     // Focus comes from the keyboard only, so a click shows no ring.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -45,6 +46,7 @@ void VoxtideMenuButton::setSelection(const QVariant& value)
     selection_ = value;
     updateGeometry();
     update();
+    VoxtideAccessibleWidget::partChanged(this, 0);
 }
 
 void VoxtideMenuButton::setOptions(QList<VoxtideMenuOption> options)
@@ -91,6 +93,20 @@ QRect VoxtideMenuButton::pillRect() const
     return {ringBand, ringBand, int(std::ceil(content)) + 2 * sidePadding, height};
 }
 
+QRectF VoxtideMenuButton::labelRect() const
+{
+    const QRectF pill = pillRect();
+    const QSizeF labelBox = labelSize();
+    return {QPointF(pill.left() + sidePadding, pill.center().y() - labelBox.height() / 2), labelBox};
+}
+
+QAccessibleInterface* VoxtideMenuButton::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::ComboBox,
+        {{.name = [this] { return label(); }, .rect = [this] { return labelRect().toAlignedRect(); }}},
+        [this] { openMenu(); });
+}
+
 QSize VoxtideMenuButton::sizeHint() const
 {
     return pillRect().size() + QSize(2 * ringBand, 2 * ringBand);
@@ -104,17 +120,16 @@ void VoxtideMenuButton::paintEvent(QPaintEvent*)
     painter.fillPath(VoxtideShape::continuousRect(pill, radius), VoxtideTheme::hairline.resolved());
 
     qreal x = pill.left() + sidePadding;
-    const QSizeF labelBox = labelSize();
-    if (!labelBox.isEmpty()) {
-        QRectF labelRect(QPointF(x, pill.center().y() - labelBox.height() / 2), labelBox);
+    if (const QRectF box = labelRect(); !box.isEmpty()) {
+        QRectF text = box;
         if (chip_) {
-            painter.fillPath(VoxtideShape::continuousRect(labelRect, chipRadius), VoxtideTheme::surface.resolved());
-            labelRect.adjust(chipSidePadding, chipVerticalPadding, -chipSidePadding, -chipVerticalPadding);
+            painter.fillPath(VoxtideShape::continuousRect(box, chipRadius), VoxtideTheme::surface.resolved());
+            text.adjust(chipSidePadding, chipVerticalPadding, -chipSidePadding, -chipVerticalPadding);
         }
         painter.setFont(chip_ ? VoxtideTheme::monoFont() : VoxtideTheme::bodyFont());
         painter.setPen(VoxtideTheme::ink.resolved());
-        painter.drawText(labelRect, Qt::AlignCenter, label());
-        x += labelBox.width() + spacing;
+        painter.drawText(text, Qt::AlignCenter, label());
+        x += box.width() + spacing;
     }
 
     const QSizeF chevron = VoxtideSymbols::size(VoxtideSymbols::Symbol::chevronUp, chevronFont());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -21,8 +23,9 @@ struct VoxtideMenuOption {
 // left edge 4 points above its top edge; choosing an item reports its value through activated(),
 // closing the menu without a choice reports nothing. The selection belongs to the caller, as with
 // the segmented control. It takes keyboard focus from the keyboard only and then shows the ring, but no key
-// opens the menu.
-class VoxtideMenuButton : public QWidget {
+// opens the menu. Assistive technologies see a combo box, which reads the label shown as its one
+// text and whose action opens the menu.
+class VoxtideMenuButton : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int height = 28;
@@ -55,6 +58,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessibleInterface* makeAccessible() override;
+
 signals:
     // The user chose the item of value: the caller stores it.
     void activated(const QVariant& value);
@@ -66,6 +71,7 @@ protected:
 private:
     QSizeF labelSize() const;
     QSizeF chevronsSize() const;
+    QRectF labelRect() const;
     void openMenu();
 
     QList<VoxtideMenuOption> options_;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The description's place among the row's drawn parts.
+constexpr int descriptionPart = 1;
+
 int textWidth(const QFont& font, const QString& text)
 {
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
@@ -29,7 +32,12 @@ VoxtideRow::VoxtideRow(QString name, QString description, QWidget* control, QWid
     , description_(std::move(description))
     , control_(control)
 {
+    VoxtideAccessibleWidget::installFactory();
     control_->setParent(this);
+    const QAccessibleInterface* controlElement = QAccessible::queryAccessibleInterface(control_);
+    if (controlElement != nullptr && controlElement->text(QAccessible::Name).isEmpty())
+        control_->setAccessibleName(name_);
+    control_->setAccessibleDescription(description_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
 }
@@ -37,6 +45,8 @@ VoxtideRow::VoxtideRow(QString name, QString description, QWidget* control, QWid
 void VoxtideRow::setDescription(QString description)
 {
     description_ = std::move(description);
+    control_->setAccessibleDescription(description_);
+    VoxtideAccessibleWidget::partChanged(this, descriptionPart);
     updateGeometry();
     update();
 }
@@ -112,21 +122,35 @@ void VoxtideRow::placeControl()
     update();
 }
 
+QRect VoxtideRow::nameRect() const
+{
+    const int top = (height() - textHeight()) / 2;
+    const int textRight = std::max(control_->x() - minimumGap, sideMargin + nameWidth());
+    return {sideMargin, top, textRight - sideMargin, nameHeight()};
+}
+
+QRect VoxtideRow::descriptionRect() const
+{
+    const QRect name = nameRect();
+    return {name.left(), name.bottom() + 1 + textSpacing, name.width(), lineHeight(VoxtideTheme::detailFont())};
+}
+
+QAccessibleInterface* VoxtideRow::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::Grouping,
+        {{.name = [this] { return name_; }, .rect = [this] { return nameRect(); }},
+            {.name = [this] { return description_; }, .rect = [this] { return descriptionRect(); }}});
+}
+
 void VoxtideRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const int top = (height() - textHeight()) / 2;
-    const int textRight = std::max(control_->x() - minimumGap, sideMargin + nameWidth());
-
     painter.setFont(VoxtideTheme::labelFont());
     painter.setPen(VoxtideTheme::ink.resolved());
-    painter.drawText(QRect(sideMargin, top, textRight - sideMargin, nameHeight()),
-        Qt::AlignLeft | Qt::AlignVCenter, name_);
+    painter.drawText(nameRect(), Qt::AlignLeft | Qt::AlignVCenter, name_);
 
     painter.setFont(VoxtideTheme::detailFont());
     painter.setPen(VoxtideTheme::inkSecondary.resolved());
-    const int descriptionTop = top + nameHeight() + textSpacing;
-    painter.drawText(QRect(sideMargin, descriptionTop, textRight - sideMargin, lineHeight(VoxtideTheme::detailFont())),
-        Qt::AlignLeft | Qt::AlignVCenter, shownDescription());
+    painter.drawText(descriptionRect(), Qt::AlignLeft | Qt::AlignVCenter, shownDescription());
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QString>
 #include <QWidget>
 
 // One option of a card: a name over a one-line description at the leading side, the control at the
 // trailing side. The text keeps its width before the control's: a description too long for the
-// space left is cut short on its one line, and the name never is.
-class VoxtideRow : public QWidget {
+// space left is cut short on its one line, and the name never is. Assistive technologies read
+// the name and the whole description as two texts before the control; a control that says no
+// words of its own (a switch, a chooser) is named by the row's name, and every control is
+// described by the row's description.
+class VoxtideRow : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int sideMargin = 16;
@@ -30,6 +35,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    QAccessibleInterface* makeAccessible() override;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +49,8 @@ private:
     int textHeight() const;
     int nameHeight() const;
     QSize rowSize(int textWidth) const;
+    QRect nameRect() const;
+    QRect descriptionRect() const;
     void placeControl();
 
     QString name_;

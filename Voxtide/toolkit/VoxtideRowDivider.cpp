@@ -7,8 +7,14 @@
 VoxtideRowDivider::VoxtideRowDivider(QWidget* parent)
     : QWidget(parent)
 {
+    VoxtideAccessibleWidget::installFactory();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
+}
+
+QAccessibleInterface* VoxtideRowDivider::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::Separator);
 }
 
 void VoxtideRowDivider::paintEvent(QPaintEvent*)

@@ -22,6 +22,7 @@ VoxtideSegmentedControl::VoxtideSegmentedControl(QList<VoxtideSegment> options, 
     , options_(std::move(options))
     , selection_(std::move(selection))
 {
+    VoxtideAccessibleWidget::installFactory();
     // Focus comes from the keyboard only, so a click shows no ring.
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -32,6 +33,27 @@ void VoxtideSegmentedControl::setSelection(const QVariant& value)
 {
     selection_ = value;
     update();
+    for (qsizetype i = 0; i < options_.size(); ++i)
+        VoxtideAccessibleWidget::partChanged(this, int(i));
+}
+
+QAccessibleInterface* VoxtideSegmentedControl::makeAccessible()
+{
+    QList<VoxtideAccessibleWidget::Part> segments;
+    for (qsizetype i = 0; i < options_.size(); ++i)
+        segments.append({.role = QAccessible::RadioButton,
+            .name = [this, i] { return options_[i].label; },
+            .rect = [this, i] { return segmentRect(i); },
+            .isChecked = [this, i] { return options_[i].value == selection_; },
+            .press = [this, i] { choose(i); }});
+    return new VoxtideAccessibleWidget(this, QAccessible::Grouping, segments);
+}
+
+void VoxtideSegmentedControl::choose(qsizetype index)
+{
+    const QVariant value = options_[index].value;
+    setSelection(value);
+    emit activated(value);
 }
 
 int VoxtideSegmentedControl::segmentWidth(qsizetype index) const
@@ -80,9 +102,7 @@ void VoxtideSegmentedControl::mouseReleaseEvent(QMouseEvent* event)
     const qsizetype pressed = std::exchange(pressedSegment_, -1);
     if (event->button() != Qt::LeftButton || pressed < 0 || segmentAt(event->position().toPoint()) != pressed)
         return;
-    const QVariant value = options_[pressed].value;
-    setSelection(value);
-    emit activated(value);
+    choose(pressed);
 }
 
 void VoxtideSegmentedControl::paintEvent(QPaintEvent*)

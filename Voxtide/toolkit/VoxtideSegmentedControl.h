@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -15,8 +17,9 @@ struct VoxtideSegment {
 // setSelection() last gave it (a segment is selected when its value equals it) and reports a click
 // on a segment through activated(), also for the segment already selected. It takes keyboard focus
 // from the keyboard only (a click leaves it where it is) and then shows the focus ring, but no
-// key changes the selection.
-class VoxtideSegmentedControl : public QWidget {
+// key changes the selection. Assistive technologies see a group of radio buttons, one per
+// segment, the selected one checked; pressing one acts as a click on it.
+class VoxtideSegmentedControl : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int segmentHeight = 24;
@@ -39,6 +42,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessibleInterface* makeAccessible() override;
+
 signals:
     // The user clicked the segment of value: the caller stores it.
     void activated(const QVariant& value);
@@ -51,6 +56,8 @@ protected:
 private:
     int segmentWidth(qsizetype index) const;
     qsizetype segmentAt(const QPoint& point) const;
+    // What a click on segment index does: it shows and reports its value.
+    void choose(qsizetype index);
 
     QList<VoxtideSegment> options_;
     QVariant selection_;

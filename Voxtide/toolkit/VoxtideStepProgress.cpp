@@ -13,6 +13,7 @@ VoxtideStepProgress::VoxtideStepProgress(qint64 current, qint64 total, QWidget* 
     , current_(current)
     , total_(total)
 {
+    VoxtideAccessibleWidget::installFactory();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStep(current, total);
     VoxtideTheme::followAppearance(this);
@@ -26,6 +27,11 @@ void VoxtideStepProgress::setStep(qint64 current, qint64 total)
         static_cast<long long>(total_)));
     updateGeometry();
     update();
+}
+
+QAccessibleInterface* VoxtideStepProgress::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::StaticText);
 }
 
 QString VoxtideStepProgress::caption() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QString>
 #include <QWidget>
 
 // Where the user is in a sequence of steps: a row of small square dots, the current one in ink,
 // and the caption "1 of 5". Assistive technologies read it as one element, "Step 1 of 5".
-class VoxtideStepProgress : public QWidget {
+class VoxtideStepProgress : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int spacing = 8;
@@ -25,6 +27,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,7 +12,14 @@ WelcomeGrantedBadge::WelcomeGrantedBadge(QWidget* parent)
     : QWidget(parent)
     , text_(tr("Granted"))
 {
+    VoxtideAccessibleWidget::installFactory();
+    setAccessibleName(text_);
     VoxtideTheme::followAppearance(this);
+}
+
+QAccessibleInterface* WelcomeGrantedBadge::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::StaticText);
 }
 
 QSizeF WelcomeGrantedBadge::symbolSize() const

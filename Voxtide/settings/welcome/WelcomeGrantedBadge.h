@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QWidget>
 
 // A check mark beside "Granted": a permission needs nothing more.
-class WelcomeGrantedBadge : public QWidget {
+class WelcomeGrantedBadge : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int spacing = 4;
@@ -14,6 +16,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

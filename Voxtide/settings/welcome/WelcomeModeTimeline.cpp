@@ -12,6 +12,7 @@ WelcomeModeTimeline::WelcomeModeTimeline(TriggerMode mode, int spanWidth, QWidge
     , mode_(mode)
     , spanWidth_(spanWidth)
 {
+    VoxtideAccessibleWidget::installFactory();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     VoxtideTheme::followAppearance(this);
 }
@@ -27,6 +28,18 @@ void WelcomeModeTimeline::setMode(TriggerMode mode)
 int WelcomeModeTimeline::rowHeight() const
 {
     return std::max(QFontMetrics(VoxtideTheme::captionFont()).height(), barHeight);
+}
+
+QRect WelcomeModeTimeline::labelRect(int row) const
+{
+    return {0, row * (rowHeight() + rowSpacing), labelWidth, rowHeight()};
+}
+
+QAccessibleInterface* WelcomeModeTimeline::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::Grouping,
+        {{.name = [] { return QStringLiteral("mic"); }, .rect = [this] { return labelRect(0); }},
+            {.name = [] { return QStringLiteral("key"); }, .rect = [this] { return labelRect(1); }}});
 }
 
 QSize WelcomeModeTimeline::sizeHint() const
@@ -50,9 +63,8 @@ void WelcomeModeTimeline::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(VoxtideTheme::captionFont());
     painter.setPen(VoxtideTheme::inkSecondary.resolved());
-    painter.drawText(QRectF(0, 0, labelWidth, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("mic"));
-    painter.drawText(QRectF(0, rowHeight() + rowSpacing, labelWidth, rowHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("key"));
+    painter.drawText(labelRect(0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("mic"));
+    painter.drawText(labelRect(1), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("key"));
 
     painter.fillPath(VoxtideShape::capsule(micBarRect()), VoxtideTheme::accent.resolved());
     const QRectF key = keyBarRect();

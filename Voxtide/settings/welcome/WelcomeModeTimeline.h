@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Voxtide/shell/keys/TriggerMode.h"
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
 
 #include <QRectF>
 #include <QWidget>
 
 // When the microphone is on and when the key is down, over one dictation: the microphone for the
-// whole span; the key held for the whole span, or tapped at its start and its end.
-class WelcomeModeTimeline : public QWidget {
+// whole span; the key held for the whole span, or tapped at its start and its end. Assistive
+// technologies read the two row labels.
+class WelcomeModeTimeline : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int rowSpacing = 6;
@@ -28,11 +30,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessibleInterface* makeAccessible() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int rowHeight() const;
+    QRect labelRect(int row) const;
 
     TriggerMode mode_;
     int spanWidth_;

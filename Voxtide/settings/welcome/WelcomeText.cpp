@@ -13,11 +13,14 @@ constexpr int textFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
 
-WelcomeText::WelcomeText(const QFont& font, VoxtideColor color, int maximumLines, QWidget* parent)
+WelcomeText::WelcomeText(const QFont& font, VoxtideColor color, int maximumLines, QAccessible::Role role,
+    QWidget* parent)
     : QWidget(parent)
     , color_(color)
     , maximumLines_(maximumLines)
+    , role_(role)
 {
+    VoxtideAccessibleWidget::installFactory();
     setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -30,8 +33,14 @@ void WelcomeText::setText(const QString& text)
     if (text_ == text)
         return;
     text_ = text;
+    setAccessibleName(text_);
     updateGeometry();
     update();
+}
+
+QAccessibleInterface* WelcomeText::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, role_);
 }
 
 int WelcomeText::preferredWidth() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
 #include "Voxtide/toolkit/VoxtideColor.h"
 
 #include <QFont>
@@ -7,11 +8,13 @@
 #include <QWidget>
 
 // Centred text that wraps at its width, in a theme font and colour, cut after a number of lines.
-// The colour is resolved when painting, so the text follows the desktop's appearance.
-class WelcomeText : public QWidget {
+// The colour is resolved when painting, so the text follows the desktop's appearance. Assistive
+// technologies read the whole text, in the role given (a heading, say).
+class WelcomeText : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
-    WelcomeText(const QFont& font, VoxtideColor color, int maximumLines, QWidget* parent = nullptr);
+    WelcomeText(const QFont& font, VoxtideColor color, int maximumLines,
+        QAccessible::Role role = QAccessible::StaticText, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
@@ -20,6 +23,8 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -31,4 +36,5 @@ private:
     QString text_;
     VoxtideColor color_;
     int maximumLines_;
+    QAccessible::Role role_;
 };

@@ -32,6 +32,7 @@ WelcomeTryItIllustration::WelcomeTryItIllustration(WelcomeView& view, QWidget* p
     editor_->document()->setDocumentMargin(0);
     editor_->setFont(VoxtideTheme::editorFont());
     editor_->setPlaceholderText(tr("Your words land here"));
+    editor_->setAccessibleName(editor_->placeholderText());
     editor_->setPlainText(view.tryText());
     applyEditorColors();
     fieldLayout->addWidget(editor_);

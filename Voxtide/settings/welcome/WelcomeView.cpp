@@ -70,7 +70,7 @@ WelcomeView::WelcomeView(std::function<void()> onClose, QWidget* parent)
     illustrationArea_->setContentsMargins(0, 0, 0, 0);
     column->addWidget(illustrationFrame);
 
-    title_ = new WelcomeText(VoxtideTheme::titleFont(), VoxtideTheme::ink, 1);
+    title_ = new WelcomeText(VoxtideTheme::titleFont(), VoxtideTheme::ink, 1, QAccessible::Heading);
     column->addSpacing(titleSpaceAbove);
     column->addWidget(title_);
     column->addSpacing(titleSpaceBelow);

@@ -23,6 +23,7 @@ QHBoxLayout* keyRow(const std::vector<int>& widths)
 WelcomeWhyIllustration::WelcomeWhyIllustration(QWidget* parent)
     : QWidget(parent)
 {
+    VoxtideAccessibleWidget::installFactory();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* rows = new QVBoxLayout;
@@ -32,4 +33,9 @@ WelcomeWhyIllustration::WelcomeWhyIllustration(QWidget* parent)
     rows->addLayout(keyRow({wideKeyWidth, spaceBarWidth, wideKeyWidth}));
     outer->addLayout(rows);
     outer->setAlignment(rows, Qt::AlignCenter);
+}
+
+QAccessibleInterface* WelcomeWhyIllustration::makeAccessible()
+{
+    return new VoxtideAccessibleWidget(this, QAccessible::Graphic, {}, {}, true);
 }
