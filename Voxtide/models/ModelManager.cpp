@@ -10,6 +10,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace fs = std::filesystem;
 using platform::Console;
@@ -22,6 +24,22 @@ const WhisperModelInfo* findModel(const std::vector<WhisperModelInfo>& models, c
 {
     const auto found = std::ranges::find(models, name, &WhisperModelInfo::name);
     return found == models.end() ? nullptr : &*found;
+}
+
+// The hidden items that a transfer, an extraction or a deletion keeps while it runs: a process that
+// ended in the middle of one left them behind.
+constexpr std::array<std::string_view, 3> workInProgressPrefixes {".download-", ".extract-", ".deleted-"};
+
+void removeLeftWorkInProgress(const fs::path& folder)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (std::ranges::any_of(workInProgressPrefixes, [&](std::string_view prefix) { return name.starts_with(prefix); })) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
 }
 
 std::string fileNameOrNA(const std::optional<fs::path>& url)
@@ -52,7 +70,8 @@ ModelManager::ModelManager(Options options)
     : baseDownloadURL_(std::move(options.baseDownloadURL))
     , models_(makeModelCatalogue(baseDownloadURL_, options.withEncoders))
 {
-    modelsDirectory(true);
+    if (const std::optional<fs::path> folder = modelsDirectory(true))
+        removeLeftWorkInProgress(*folder);
 }
 
 ModelManager::~ModelManager()
