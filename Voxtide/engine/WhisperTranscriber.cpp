@@ -6,10 +6,9 @@
 #include "Voxtide/engine/WhisperContext.h"
 #include "Voxtide/models/ModelManager.h"
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/MainQueue.h"
 #include "Voxtide/platform/UserDefaults.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <cmath>
 #include <thread>
 
@@ -109,9 +108,7 @@ bool WhisperTranscriber::hasVoiceActivity(std::span<const float> samples)
 
 void WhisperTranscriber::finish(Completion completion, std::optional<std::string> text)
 {
-    // Always queued, also when the answer is known at once on the GUI thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [completion = std::move(completion), text = std::move(text)] { completion(text); },
-        Qt::QueuedConnection);
+    // Always queued, also when the answer is known at once on the GUI thread; dropped when the
+    // program is quitting.
+    platform::MainQueue::post([completion = std::move(completion), text = std::move(text)] { completion(text); });
 }

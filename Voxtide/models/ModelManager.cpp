@@ -3,9 +3,9 @@
 #include "Voxtide/models/DownloadSession.h"
 #include "Voxtide/models/ModelCatalogue.h"
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/MainQueue.h"
 #include "Voxtide/platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
@@ -54,8 +54,7 @@ ModelManager& ModelManager::shared()
     static ModelManager* const instance = [] {
         auto* manager = new ModelManager();
         // Whoever asks first (often the preload task), the manager's published state belongs to the GUI thread.
-        if (const QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
-            manager->moveToThread(application->thread());
+        platform::MainQueue::adopt(*manager);
         return manager;
     }();
     return *instance;
