@@ -2,8 +2,8 @@
 
 #include "Voxtide/engine/WhisperParams.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "Voxtide/platform/MainQueue.h"
+
 #include <QThreadPool>
 #include <ggml-backend.h>
 #include <mutex>
@@ -73,13 +73,11 @@ void AsyncWhisper::transcribe(std::vector<float> frames, Completion completion)
     // The worker keeps the model alive until its segments are delivered, even if it is replaced.
     transcriptionQueue().start([self = shared_from_this(), frames = std::move(frames), completion = std::move(completion)]() mutable {
         std::vector<WhisperSegment> segments = self->run(frames);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, segments = std::move(segments), completion = std::move(completion)]() mutable {
-                self->inProgress_ = false;
-                completion(std::move(segments));
-            },
-            Qt::QueuedConnection);
+        // Dropped when the program is quitting: nobody is left to take the segments.
+        platform::MainQueue::post([self, segments = std::move(segments), completion = std::move(completion)]() mutable {
+            self->inProgress_ = false;
+            completion(std::move(segments));
+        });
     });
 }
 

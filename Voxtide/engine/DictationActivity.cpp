@@ -1,6 +1,7 @@
 #include "Voxtide/engine/DictationActivity.h"
 
-#include <QCoreApplication>
+#include "Voxtide/platform/MainQueue.h"
+
 #include <QTimeZone>
 
 DictationActivity& DictationActivity::shared()
@@ -8,8 +9,7 @@ DictationActivity& DictationActivity::shared()
     static DictationActivity* const instance = [] {
         auto* activity = new DictationActivity();
         // Whichever thread asks first, the record and its signals belong to the GUI thread.
-        if (QCoreApplication* application = QCoreApplication::instance())
-            activity->moveToThread(application->thread());
+        platform::MainQueue::adopt(*activity);
         return activity;
     }();
     return *instance;

@@ -4,9 +4,9 @@
 #include "Voxtide/engine/FloatDescription.h"
 #include "Voxtide/engine/WhisperParams.h"
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/MainQueue.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -118,28 +118,22 @@ WhisperContext::~WhisperContext()
 
 void WhisperContext::startKeepAliveTimer()
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr)
-        return;
     // Whatever thread makes the context, the timer ticks on the GUI thread.
-    QMetaObject::invokeMethod(
-        application,
-        [weak = weak_from_this(), application] {
-            std::shared_ptr<WhisperContext> context = weak.lock();
-            if (!context)
-                return;
-            auto* timer = new QTimer(application);
-            timer->setInterval(keepAliveIntervalMs);
-            QObject::connect(timer, &QTimer::timeout, timer, [weak, timer] {
-                if (std::shared_ptr<WhisperContext> alive = weak.lock())
-                    alive->keepAliveTick();
-                else
-                    timer->deleteLater();
-            });
-            timer->start();
-            context->keepAliveTimer = timer;
-        },
-        QThread::currentThread() == application->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    platform::MainQueue::post([weak = weak_from_this()] {
+        std::shared_ptr<WhisperContext> context = weak.lock();
+        if (!context)
+            return;
+        auto* timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(keepAliveIntervalMs);
+        QObject::connect(timer, &QTimer::timeout, timer, [weak, timer] {
+            if (std::shared_ptr<WhisperContext> alive = weak.lock())
+                alive->keepAliveTick();
+            else
+                timer->deleteLater();
+        });
+        timer->start();
+        context->keepAliveTimer = timer;
+    });
 }
 
 void WhisperContext::keepAliveTick()

@@ -6,10 +6,9 @@
 #include "Voxtide/engine/WhisperContext.h"
 #include "Voxtide/models/ModelManager.h"
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/MainQueue.h"
 #include "Voxtide/platform/UserDefaults.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <cmath>
 #include <thread>
 
@@ -113,14 +112,12 @@ bool WhisperTranscriber::hasVoiceActivity(std::span<const float> samples)
 
 void WhisperTranscriber::finish(Completion completion, Result result)
 {
-    // Always queued, also when the answer is known at once on the GUI thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [completion = std::move(completion), result = std::move(result)] {
-            if (result)
-                completion(*result, std::nullopt);
-            else
-                completion(std::nullopt, result.error());
-        },
-        Qt::QueuedConnection);
+    // Always queued, also when the answer is known at once on the GUI thread; dropped when the
+    // program is quitting.
+    platform::MainQueue::post([completion = std::move(completion), result = std::move(result)] {
+        if (result)
+            completion(*result, std::nullopt);
+        else
+            completion(std::nullopt, result.error());
+    });
 }

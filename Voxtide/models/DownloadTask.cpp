@@ -13,7 +13,12 @@
 
 namespace {
 
+constexpr int partialContent = 206;
+
 bool isSuccess(int statusCode) { return statusCode >= 200 && statusCode <= 299; }
+
+// The request asks for no range: part of the file, however it is labelled, is not the file.
+bool isWholeFile(int statusCode) { return isSuccess(statusCode) && statusCode != partialContent; }
 
 // Writes all of data to the descriptor. A short write (a full disk) is followed by another, whose
 // failure gives the system's reason; QFile would report a short write as "Unknown error".
@@ -89,9 +94,9 @@ std::optional<int> DownloadTask::httpStatusCode() const
 
 void DownloadTask::receive()
 {
-    // A refusal's body is of no use: only a successful answer is kept.
+    // A refusal's body is of no use, nor is part of the file: only a whole answer is kept.
     const std::optional<int> status = httpStatusCode();
-    if (!status || !isSuccess(*status) || !fileError.isEmpty()) {
+    if (!status || !isWholeFile(*status) || !fileError.isEmpty()) {
         reply->skip(reply->bytesAvailable());
         return;
     }
@@ -139,6 +144,9 @@ void DownloadTask::finish()
         failure = DownloadError{DownloadError::networkDomain, QNetworkReply::UnknownNetworkError, fileError};
     } else if (error == QNetworkReply::OperationCanceledError) {
         failure = DownloadError{DownloadError::networkDomain, DownloadError::cancelledCode, "cancelled"};
+    } else if (status == partialContent) {
+        failure = DownloadError{DownloadError::networkDomain, QNetworkReply::ProtocolFailure,
+            "The server sent only part of the file"};
     } else if (status && isSuccess(*status) && error == QNetworkReply::NoError && !complete) {
         // The network layer can report a body cut short as finished (after resending the request
         // on a dropped connection): a file shorter than announced is never taken for the model.

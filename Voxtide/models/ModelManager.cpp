@@ -3,13 +3,15 @@
 #include "Voxtide/models/DownloadSession.h"
 #include "Voxtide/models/ModelCatalogue.h"
 #include "Voxtide/platform/Console.h"
+#include "Voxtide/platform/MainQueue.h"
 #include "Voxtide/platform/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace fs = std::filesystem;
 using platform::Console;
@@ -24,6 +26,22 @@ const WhisperModelInfo* findModel(const std::vector<WhisperModelInfo>& models, c
     return found == models.end() ? nullptr : &*found;
 }
 
+// The hidden items that a transfer, an extraction or a deletion keeps while it runs: a process that
+// ended in the middle of one left them behind.
+constexpr std::array<std::string_view, 3> workInProgressPrefixes {".download-", ".extract-", ".deleted-"};
+
+void removeLeftWorkInProgress(const fs::path& folder)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (std::ranges::any_of(workInProgressPrefixes, [&](std::string_view prefix) { return name.starts_with(prefix); })) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 std::string fileNameOrNA(const std::optional<fs::path>& url)
 {
     return url ? url->filename().string() : "N/A";
@@ -36,8 +54,7 @@ ModelManager& ModelManager::shared()
     static ModelManager* const instance = [] {
         auto* manager = new ModelManager();
         // Whoever asks first (often the preload task), the manager's published state belongs to the GUI thread.
-        if (const QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
-            manager->moveToThread(application->thread());
+        platform::MainQueue::adopt(*manager);
         return manager;
     }();
     return *instance;
@@ -53,7 +70,8 @@ ModelManager::ModelManager(Options options)
     , shippedModel_(std::move(options.shippedModel))
     , models_(makeModelCatalogue(baseDownloadURL_, options.withEncoders))
 {
-    modelsDirectory(true);
+    if (const std::optional<fs::path> folder = modelsDirectory(true))
+        removeLeftWorkInProgress(*folder);
 }
 
 ModelManager::~ModelManager()

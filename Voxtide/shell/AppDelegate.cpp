@@ -59,7 +59,13 @@ AppDelegate::AppDelegate(SettingsViewFactory makeSettingsView, WelcomeViewFactor
         application->installEventFilter(this);
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The preload reads the settings store, which need not outlive this delegate (a test's does
+    // not); the load that follows touches only what lasts as long as the process.
+    if (preloadPathsTaken_.valid())
+        preloadPathsTaken_.wait();
+}
 
 HotKeyManager& AppDelegate::hotKeyManager()
 {
@@ -85,7 +91,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (platform::UserDefaults::standard().boolValue(hasSeenWelcomeKey) != true)
         showWelcomeWindow();
     // Loading the model can take seconds: it happens off the GUI thread, and nothing waits for it.
-    std::thread(&AppDelegate::preloadSelectedModel).detach();
+    std::promise<void> pathsTaken;
+    preloadPathsTaken_ = pathsTaken.get_future();
+    std::thread(&AppDelegate::preloadSelectedModel, std::move(pathsTaken)).detach();
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -103,9 +111,11 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void AppDelegate::preloadSelectedModel()
+void AppDelegate::preloadSelectedModel(std::promise<void> pathsTaken)
 {
-    if (const auto modelFile = ModelManager::shared().currentModelPaths().first)
+    const std::optional<std::filesystem::path> modelFile = ModelManager::shared().currentModelPaths().first;
+    pathsTaken.set_value();
+    if (modelFile)
         WhisperContext::shared().preloadAndLock(*modelFile);
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +72,8 @@ public:
     void closeWelcomeWindow();
     void windowWillClose(HostWindow* window);
     // On a thread of its own: loads the selected model so the first dictation does not wait.
-    static void preloadSelectedModel();
+    // Keeps pathsTaken once it has read which model that is.
+    static void preloadSelectedModel(std::promise<void> pathsTaken);
 
     // Made on first use, kept for the life of the process.
     HotKeyManager& hotKeyManager();
@@ -115,4 +117,6 @@ private:
     SettingsViewFactory makeSettingsView_;
     WelcomeViewFactory makeWelcomeView_;
     QAction* toggleAction_ = nullptr;
+    // Ready once the preload has read the settings store.
+    std::future<void> preloadPathsTaken_;
 };

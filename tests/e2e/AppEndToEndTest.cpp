@@ -410,6 +410,18 @@ TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
     }
 }
 
+TEST_F(AppEndToEnd, QuittingWhileATranscriptionRunsEndsCleanly)
+{
+    // The tiny-shaped model transcribes for long enough to quit in the middle.
+    startProgram({}, "scripted-tiny");
+    startField();
+    PillWatcher pill(QStringLiteral("Voxtide"));
+    toggleDictation(testsupport::Speech("Please write hello world for me."));
+    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Transcribing…"); }, textLimit));
+    program_->signal(SIGTERM);
+    ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
+}
+
 TEST_F(AppEndToEnd, SoakManyDictationsInARow)
 {
     const int count = qEnvironmentVariableIsSet("VOXTIDE_SOAK_COUNT") ? qEnvironmentVariableIntValue("VOXTIDE_SOAK_COUNT") : defaultSoakCount;

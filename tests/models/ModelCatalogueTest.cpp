@@ -98,6 +98,25 @@ TEST_F(ModelCatalogueTest, CreationMakesTheModelsFolderInTheUsersDataFolder)
     EXPECT_EQ(console.count("Created models directory at: " + environment.modelsFolder().string()), 1) << "only made once";
 }
 
+TEST_F(ModelCatalogueTest, CreationRemovesWhatAnInterruptedTransferExtractionOrDeletionLeft)
+{
+    const std::set<std::string> kept {"ggml-base.bin", "ggml-base-encoder.mlmodelc", ".hidden-by-the-user", "notes.download-1"};
+    placeBaseModel(true);
+    ModelTestEnvironment::writeFile(environment.modelsFolder() / ".hidden-by-the-user", "mine");
+    ModelTestEnvironment::writeFile(environment.modelsFolder() / "notes.download-1", "mine");
+    ModelTestEnvironment::writeFile(environment.modelsFolder() / ".download-Ab12Cd", "half a model");
+    ModelTestEnvironment::writeFile(environment.modelsFolder() / ".extract-Ef34Gh" / "ggml-base-encoder.mlmodelc" / "model.mil", "1");
+    ModelTestEnvironment::writeFile(environment.modelsFolder() / ".deleted-Ij56Kl" / "ggml-small-encoder.mlmodelc" / "weights" / "w", "2");
+    fs::create_directories(environment.root() / "fixtures" / "outside");
+    ModelTestEnvironment::writeFile(environment.root() / "fixtures" / "outside" / "keep", "3");
+    fs::create_directory_symlink(environment.root() / "fixtures" / "outside", environment.modelsFolder() / ".deleted-Mn78Op");
+
+    const auto manager = makeManager();
+    EXPECT_EQ(environment.modelsFolderEntries(), kept);
+    EXPECT_TRUE(fs::exists(environment.root() / "fixtures" / "outside" / "keep")) << "a link is removed, not what it points to";
+    EXPECT_EQ(manager->displayStatus(modelNamed(*manager, "base")), ModelDisplayStatus::ready());
+}
+
 TEST_F(ModelCatalogueTest, FreshInstallationUsesTheShippedTinyModel)
 {
     shipTinyModel();

@@ -163,6 +163,41 @@ TEST_F(ModelDownloadTest, ConnectionDroppedMidBodyRecordsTheNetworkErrorAndLeave
     ASSERT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
 }
 
+TEST_F(ModelDownloadTest, OnlyTheWholeFileBecomesTheModel)
+{
+    const QByteArray model = patternBytes(1 << 20);
+    const QByteArray half = model.first(model.size() / 2);
+    const QByteArray halfRange = "Content-Range: bytes 0-" + QByteArray::number(half.size() - 1) + "/"
+        + QByteArray::number(model.size()) + "\r\n";
+    const QByteArray wholeRange = "Content-Range: bytes 0-" + QByteArray::number(model.size() - 1) + "/"
+        + QByteArray::number(model.size()) + "\r\n";
+    const struct {
+        const char* name;
+        HttpResponse response;
+    } answers[] = {
+        {"half the file as partial content", {.status = 206, .body = half, .extraHeaders = halfRange}},
+        {"all of it as partial content", {.status = 206, .body = model, .extraHeaders = wholeRange}},
+        {"a body shorter than its announced length", {.body = model, .dropAfter = half.size()}},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        server.serve("/ggml-base.bin", answer.response);
+        manager->downloadModel(base());
+        ASSERT_TRUE(waitForError());
+        EXPECT_FALSE(manager->downloadErrors().value("ggml-base").isEmpty());
+        EXPECT_TRUE(isIdle());
+        EXPECT_NE(manager->displayStatus(base()), ModelDisplayStatus::ready());
+        EXPECT_TRUE(runEventLoopUntil([&] { return environment.modelsFolderEntries().empty(); }));
+    }
+
+    server.serve("/ggml-base.bin", HttpResponse{.body = model});
+    manager->downloadModel(base()); // Retry fetches again
+    ASSERT_TRUE(runEventLoopUntil([&] { return manager->displayStatus(base()) == ModelDisplayStatus::ready() && isIdle(); }));
+    EXPECT_EQ(ModelTestEnvironment::readFile(modelFile()), model.toStdString());
+    for (const QByteArray& head : server.requestHeads())
+        EXPECT_FALSE(head.contains("\r\nRange:")) << head.toStdString();
+}
+
 TEST_F(ModelDownloadTest, CancelLeavesNoStateNoErrorAndNoFileEvenWithReportsOnTheWay)
 {
     server.serve("/ggml-base.bin", slowBody());

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
@@ -541,6 +542,14 @@ TEST_F(AppDelegateTest, QuitReleasesTheMonitorsAndHotKeysWhileListening)
     EXPECT_EQ(platform.globalHotKeys().handlerCount(), 0);
     EXPECT_TRUE(delegate->isRecording());
     EXPECT_EQ(sounds(), QStringList {"Pop"});
+}
+
+TEST_F(AppDelegateTest, ItsEndWaitsUntilThePreloadHasReadTheSettings)
+{
+    // The settings store ends after the delegate here, as in every test of this fixture.
+    delegate->applicationDidFinishLaunching();
+    delegate.reset();
+    EXPECT_THAT(console.lines(), testing::Contains(testing::StartsWith("Using selected model 'tiny'.")));
 }
 
 TEST_F(AppDelegateTest, OneSettingsWindowAtATimeMadeAnewAfterItCloses)

@@ -7,6 +7,7 @@
 #include "Voxtide/shell/PermissionsManager.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayBarView.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayPanel.h"
+#include "Voxtide/shell/guide/DraggableAppIcon.h"
 
 #include <QGuiApplication>
 #include <QPropertyAnimation>
@@ -65,7 +66,7 @@ void AccessibilityOverlayController::dismiss()
                 return;
             fading->hide();
             if (panel_.get() == fading)
-                panel_.reset();
+                dropPanel();
         }, Qt::QueuedConnection);
     });
 }
@@ -89,8 +90,24 @@ void AccessibilityOverlayController::buildPanel()
 {
     auto* content = new AccessibilityOverlayBarView(*this);
     content->setGeometry(0, 0, panelWidth, panelHeight);
+    dropPanel();
     panel_ = std::make_unique<AccessibilityOverlayPanel>(content);
     panel_->setGeometry(0, 0, panelWidth, panelHeight);
+}
+
+void AccessibilityOverlayController::dropPanel()
+{
+    if (!panel_)
+        return;
+    // The poll, the dismissal and the fade also run inside a drag of the icon, whose event loop
+    // runs in the icon's own mouse handling: the panel, and the icon in it, go once it has returned.
+    const DraggableAppIcon* icon = panel_->findChild<DraggableAppIcon*>();
+    if (icon == nullptr || !icon->isDragging()) {
+        panel_.reset();
+        return;
+    }
+    AccessibilityOverlayPanel* const panel = panel_.release();
+    connect(icon, &DraggableAppIcon::dragEnded, panel, &QObject::deleteLater);
 }
 
 QPoint AccessibilityOverlayController::panelOrigin(const QRect& available)

@@ -68,6 +68,7 @@ signals:
 private:
     void setGranted(bool value);
     void buildPanel();
+    void dropPanel();
     void placePanel();
     void fade(double to, std::chrono::milliseconds duration, const QEasingCurve& curve);
     void startPolling();

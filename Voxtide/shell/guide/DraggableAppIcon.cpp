@@ -78,6 +78,9 @@ void DraggableAppIcon::leaveEvent(QEvent*)
 
 void DraggableAppIcon::mousePressEvent(QMouseEvent* event)
 {
+    // The primary button alone drags; the others are not this view's to handle.
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
     initialMouseDown_ = event->scenePosition();
 }
 
@@ -94,8 +97,10 @@ void DraggableAppIcon::mouseMoveEvent(QMouseEvent* event)
     startDrag(pressedAt);
 }
 
-void DraggableAppIcon::mouseReleaseEvent(QMouseEvent*)
+void DraggableAppIcon::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
     initialMouseDown_.reset();
     setCursor(isHovered_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
@@ -111,6 +116,9 @@ void DraggableAppIcon::startDrag(const QPointF& pressedAt)
     drag->setPixmap(applicationIcon(iconSize_, devicePixelRatioF()));
     // The image covers the icon's own bounds, under the point that was pressed.
     drag->setHotSpot(pressedAt.toPoint());
+    isDragging_ = true;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
+    isDragging_ = false;
     setCursor(Qt::ArrowCursor);
+    emit dragEnded();
 }

@@ -6,9 +6,10 @@
 #include <QWidget>
 #include <optional>
 
-// The program's icon as something to drag: pressed and moved by more than a few points it starts a
-// file drag of appURL that offers copying alone, at most once per press. An open hand shows over
-// it, a closed hand while it is dragged.
+// The program's icon as something to drag: pressed with the primary button and moved by more than a
+// few points it starts a file drag of appURL that offers copying alone, at most once per press. An
+// open hand shows over it, a closed hand while it is dragged. The drag runs an event loop of its
+// own inside the icon's mouse handling: whoever owns the icon keeps it until dragEnded().
 //
 // Threads: GUI thread only.
 class DraggableAppIcon : public QWidget {
@@ -26,10 +27,16 @@ public:
     QUrl appURL() const { return appURL_; }
     qreal iconSize() const { return iconSize_; }
     bool isHovered() const { return isHovered_; }
+    // Whether a drag started here has not yet returned.
+    bool isDragging() const { return isDragging_; }
 
     // The program's window icon, or the toolkit's keycap drawn in the heads-up text colour while the
     // program has none, at side by side points.
     static QPixmap applicationIcon(qreal side, qreal devicePixelRatio);
+
+signals:
+    // A drag started here has returned; the icon is no longer in use by it.
+    void dragEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,4 +55,5 @@ private:
     // The press that may still turn into a drag, in window coordinates.
     std::optional<QPointF> initialMouseDown_;
     bool isHovered_ = false;
+    bool isDragging_ = false;
 };

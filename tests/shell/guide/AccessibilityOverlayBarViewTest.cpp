@@ -40,16 +40,15 @@ protected:
     }
 
     // Mouse events at points of the icon, in fractions of a point.
-    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    void send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         const QPointF scene = at + icon().mapTo(icon().window(), QPointF());
-        QMouseEvent event(type, at, scene, icon().mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, scene, icon().mapToGlobal(at), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(&icon(), &event);
     }
-    void press(QPointF at) { send(QEvent::MouseButtonPress, at, Qt::LeftButton); }
-    void moveTo(QPointF at) { send(QEvent::MouseMove, at, Qt::LeftButton); }
-    void release(QPointF at) { send(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+    void press(QPointF at, Qt::MouseButton button = Qt::LeftButton) { send(QEvent::MouseButtonPress, at, button, button); }
+    void moveTo(QPointF at, Qt::MouseButton held = Qt::LeftButton) { send(QEvent::MouseMove, at, Qt::NoButton, held); }
+    void release(QPointF at, Qt::MouseButton button = Qt::LeftButton) { send(QEvent::MouseButtonRelease, at, button, Qt::NoButton); }
     void hover()
     {
         QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -86,6 +85,37 @@ INSTANTIATE_TEST_SUITE_P(Moves, GuideIconMove,
         MoveCase { "diagonalJustOver", QPointF(2.13, 2.13), true },
         MoveCase { "diagonalJustUnder", QPointF(2.12, 2.12), false }),
     [](const testing::TestParamInfo<MoveCase>& row) { return std::string(row.param.name); });
+
+struct ButtonCase {
+    const char* name;
+    Qt::MouseButton button;
+    bool drags;
+};
+
+class GuideIconButton : public GuideBar, public testing::WithParamInterface<ButtonCase> { };
+
+TEST_P(GuideIconButton, OnlyThePrimaryButtonDrags)
+{
+    press(QPointF(20, 20), GetParam().button);
+    moveTo(QPointF(30, 20), GetParam().button);
+    moveTo(QPointF(40, 30), GetParam().button);
+    release(QPointF(40, 30), GetParam().button);
+    EXPECT_EQ(drags().size(), GetParam().drags ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, GuideIconButton,
+    testing::Values(ButtonCase {"primary", Qt::LeftButton, true}, ButtonCase {"secondary", Qt::RightButton, false},
+        ButtonCase {"middle", Qt::MiddleButton, false}),
+    [](const testing::TestParamInfo<ButtonCase>& row) { return std::string(row.param.name); });
+
+TEST_F(GuideBar, ASecondaryClickDuringAPrimaryPressLeavesItsDragToCome)
+{
+    press(QPointF(20, 20));
+    press(QPointF(20, 20), Qt::RightButton);
+    release(QPointF(20, 20), Qt::RightButton);
+    moveTo(QPointF(30, 20));
+    EXPECT_EQ(drags().size(), 1);
+}
 
 TEST_F(GuideBar, DragsTheFileForCopyingAloneAndEndsOnTheArrow)
 {

@@ -1,6 +1,7 @@
 // The guide on a real X server, next to another program whose window has the keyboard focus: its
 // icon drags the program's file by XDND to a window that takes drops, and its close button closes
 // it, without the focus ever moving.
+#include "Voxtide/platform/fake/FakeAccessibilityTrust.h"
 #include "Voxtide/platform/fake/FakePlatform.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayBarView.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayCloseButton.h"
@@ -13,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -103,6 +105,48 @@ TEST_F(GuideOnXServer, TheIconDragsTheProgramForCopying)
     EXPECT_EQ(target.droppedUrls, QList { AccessibilityOverlayBarView::draggedLocation() });
     EXPECT_EQ(target.offeredActions, Qt::CopyAction);
     EXPECT_EQ(bar().icon()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(input.inputFocus(), focusedWindow);
+}
+
+TEST_F(GuideOnXServer, AGrantDuringADragClosesTheGuideButKeepsTheIconUntilTheDragHasEnded)
+{
+    const QPointer<AccessibilityOverlayPanel> panel = guide.panel();
+    const QPointer<DraggableAppIcon> icon = bar().icon();
+    bool granted = false;
+    bool closedDuringTheDrag = false;
+    bool iconKeptDuringTheDrag = false;
+    bool panelHiddenDuringTheDrag = false;
+    // The drag runs its own event loop: the grant, the dismissal, the fade and the release all come
+    // while it runs, watched from a timer inside it.
+    QTimer watch;
+    watch.setInterval(20ms);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!granted && !icon.isNull() && icon->isDragging()) {
+            platform.accessibilityTrust().trusted = true;
+            granted = true;
+        } else if (granted && !closedDuringTheDrag && guide.panel() == nullptr) {
+            closedDuringTheDrag = true;
+            iconKeptDuringTheDrag = !icon.isNull() && icon->isDragging();
+            panelHiddenDuringTheDrag = !panel.isNull() && !panel->isVisible();
+            input.movePointer(centreOf(*icon) + QPoint(60, -40));
+            input.releaseButton();
+            watch.stop();
+        }
+    });
+    watch.start();
+
+    const QPoint start = centreOf(*icon);
+    input.movePointer(start);
+    input.pressButton();
+    input.movePointer(start + QPoint(12, 2));
+
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return panel.isNull(); }, 30s))
+        << "granted " << granted << ", closed during the drag " << closedDuringTheDrag;
+    EXPECT_TRUE(closedDuringTheDrag);
+    EXPECT_TRUE(iconKeptDuringTheDrag);
+    EXPECT_TRUE(panelHiddenDuringTheDrag);
+    EXPECT_TRUE(icon.isNull());
+    EXPECT_TRUE(guide.isGranted());
     EXPECT_EQ(input.inputFocus(), focusedWindow);
 }
 
