@@ -87,13 +87,23 @@ TEST_F(FocusCheckOnXServer, NothingFocusedIsNoTextInput)
     EXPECT_TRUE(testsupport::runEventLoopUntil([] { return !HotKeyManager::isTextInputFocused(); }, 15s));
 }
 
-TEST_F(FocusCheckOnXServer, WithoutTheAccessibilityBusTheStartGoesThrough)
+TEST(FocusCheckWithoutBus, TheStartGoesThrough)
 {
-    // This process's AT-SPI client connects on first use; point it at a bus that is not there.
+    // The focus check connects when the platform is installed; point it at a bus that is not there.
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/at-spi-bus");
-    ASSERT_TRUE(startProbe("button"));
+    ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
+    QProcess probe;
+    probe.start(FOCUS_PROBE, {"button"});
+    QByteArray output;
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] {
+        probe.waitForReadyRead(10);
+        output += probe.readAllStandardOutput();
+        return output.contains("focus in");
+    }, 15s)) << "a focused button would refuse the start if the focus could be read";
     EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
     EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+    probe.kill();
+    probe.waitForFinished();
 }
 
 // Real programs under a window manager, which names the active window and its process.
