@@ -9,7 +9,7 @@ namespace platform {
 // The user-interface element that has the keyboard focus on the desktop, in whichever application,
 // described by what the accessibility service can read of it.
 //
-// Threads: GUI thread; the call may wait briefly for the focused application's answer.
+// Threads: GUI thread; the call never waits long for another application.
 class FocusedElement {
 public:
     struct Description {
@@ -24,6 +24,14 @@ public:
         std::optional<bool> isValueSettable;
         // Whether it is a terminal (the accessibility role terminal, which role reads as "AXTextArea").
         bool isTerminal = false;
+
+        // A read-only element: nothing to type into.
+        static Description readOnly()
+        {
+            Description description;
+            description.isValueSettable = false;
+            return description;
+        }
     };
     enum class Failure {
         // The accessibility service cannot be reached, or the program in front is not on it (xterm,

@@ -7,8 +7,10 @@
 #include "Voxtide/shell/PermissionsManager.h"
 #include "tests/support/DesktopPrograms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/XTestInput.h"
 
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -87,13 +89,23 @@ TEST_F(FocusCheckOnXServer, NothingFocusedIsNoTextInput)
     EXPECT_TRUE(testsupport::runEventLoopUntil([] { return !HotKeyManager::isTextInputFocused(); }, 15s));
 }
 
-TEST_F(FocusCheckOnXServer, WithoutTheAccessibilityBusTheStartGoesThrough)
+TEST(FocusCheckWithoutBus, TheStartGoesThrough)
 {
-    // This process's AT-SPI client connects on first use; point it at a bus that is not there.
+    // The focus check connects when the platform is installed; point it at a bus that is not there.
     qputenv("AT_SPI_BUS_ADDRESS", "unix:path=/nonexistent/at-spi-bus");
-    ASSERT_TRUE(startProbe("button"));
+    ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
+    QProcess probe;
+    probe.start(FOCUS_PROBE, {"button"});
+    QByteArray output;
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] {
+        probe.waitForReadyRead(10);
+        output += probe.readAllStandardOutput();
+        return output.contains("focus in");
+    }, 15s)) << "a focused button would refuse the start if the focus could be read";
     EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
     EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+    probe.kill();
+    probe.waitForFinished();
 }
 
 // Real programs under a window manager, which names the active window and its process.
@@ -137,3 +149,113 @@ TEST_F(FocusCheckInPrograms, AVteTerminalReadsAsATerminal)
 }
 
 } // namespace
+
+namespace {
+
+// Stops a program as a hung one is: it keeps its window in front and its name on the bus, and
+// answers nothing. It goes on when this object ends, so that it can be ended.
+class Stopped {
+public:
+    explicit Stopped(const QProcess& process)
+        : pid_(static_cast<pid_t>(process.processId()))
+    {
+        ::kill(pid_, SIGSTOP);
+    }
+    ~Stopped() { ::kill(pid_, SIGCONT); }
+
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+} // namespace
+
+// The answer follows the focus from program to program: a terminal is one, a text field is not.
+TEST_F(FocusCheckInPrograms, TheAnswerFollowsTheFocusBetweenATerminalAndATextField)
+{
+    programs.start("sakura", {});
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Sakura"));
+    ASSERT_TRUE(testsupport::runEventLoopUntil([] {
+        const auto element = platform::Service<FocusedElement>::get().describe();
+        return element && element->isTerminal;
+    }, 15s));
+
+    ASSERT_TRUE(startProbe("line-edit"));
+    ASSERT_TRUE(testsupport::runEventLoopUntil([] {
+        const auto element = platform::Service<FocusedElement>::get().describe();
+        return element && element->role == "AXTextField";
+    }, 15s));
+    EXPECT_FALSE(platform::Service<FocusedElement>::get().describe()->isTerminal);
+
+    // Closing the field's window hands the focus back to the terminal.
+    probe.kill();
+    probe.waitForFinished();
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Sakura"));
+    EXPECT_TRUE(testsupport::runEventLoopUntil([] {
+        const auto element = platform::Service<FocusedElement>::get().describe();
+        return element && element->isTerminal;
+    }, 15s));
+}
+
+// A program that hangs after it has told where its focus is keeps that answer: nobody asks it.
+TEST_F(FocusCheckInPrograms, AProgramThatHangsKeepsWhatItLastSaid)
+{
+    ASSERT_TRUE(startProbe("line-edit"));
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("focus_probe"));
+    ASSERT_TRUE(testsupport::runEventLoopUntil([] {
+        const auto element = platform::Service<FocusedElement>::get().describe();
+        return element && element->role == "AXTextField";
+    }, 15s));
+
+    const Stopped hung(probe);
+    for (int press = 0; press < 3; ++press) {
+        const auto element = platform::Service<FocusedElement>::get().describe();
+        ASSERT_TRUE(element.has_value());
+        EXPECT_EQ(element->role.toStdString(), "AXTextField");
+        EXPECT_TRUE(HotKeyManager::isTextInputFocused());
+    }
+}
+
+// A program that hangs before it has said anything cannot be looked at: the start goes through,
+// press after press, and the check does not wait for the program's answer.
+TEST(FocusCheckOfAHungProgram, LetsTheStartThroughWithoutItsAnswer)
+{
+    testsupport::DesktopPrograms programs;
+    ASSERT_TRUE(programs.startWindowManager());
+    QProcess& probe = programs.start(FOCUS_PROBE, {"button"});
+    QByteArray output;
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] {
+        probe.waitForReadyRead(10);
+        output += probe.readAllStandardOutput();
+        return output.contains("focus in");
+    }, 15s));
+    const Stopped hung(probe);
+
+    // Installed now, the focus check has heard nothing from the program before it stopped.
+    ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("focus_probe"));
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
+        EXPECT_TRUE(HotKeyManager::isTextInputFocused()) << "a focused button would refuse the start";
+    }
+}
+
+// Within one program, the answer follows the focus as it moves from a text field to a button and
+// back: the program's focus events carry it.
+TEST_F(FocusCheckInPrograms, TheAnswerFollowsTheFocusWithinAProgram)
+{
+    testsupport::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    programs.start("yad", {"--form", "--field=Name", "--button=Continue:0"});
+    ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Yad"));
+    const auto focusIsTextInput = [](bool expected) {
+        return testsupport::runEventLoopUntil([&] { return HotKeyManager::isTextInputFocused() == expected; }, 15s);
+    };
+    ASSERT_TRUE(focusIsTextInput(true)) << "the form's field has the focus";
+    input.tapKey("Tab");
+    EXPECT_TRUE(focusIsTextInput(false)) << "the button has the focus";
+    input.tapKey("Tab", {"Shift_L"});
+    EXPECT_TRUE(focusIsTextInput(true)) << "the field has the focus again";
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Voxtide/platform/linux/AtspiBus.h"
+#include "Voxtide/platform/linux/AtspiFocusRecord.h"
+
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <map>
+
+namespace platform {
+
+// Follows the programs' focus events on the accessibility bus and notes in the record what each
+// program last said; looks through the program in front when asked, for a program that has said
+// nothing yet. A program that left a question unanswered counts as hung, is not asked again for a
+// while and, when in front, cannot be looked at.
+//
+// Threads: lives on a thread of its own, where every question to another program waits.
+class AtspiFocusWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit AtspiFocusWatcher(AtspiFocusRecord& record);
+    ~AtspiFocusWatcher() override;
+
+    // Connects to the bus and asks the programs for their focus events.
+    void start();
+    // Answers the record's newest look request, if one is waiting.
+    void look();
+
+private slots:
+    void focusChanged(const QDBusMessage& message);
+    void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+private:
+    struct Found {
+        AtspiBus::Object object;
+        std::uint64_t states = 0;
+        bool hasText = false;
+    };
+
+    AtspiFocusRecord::Answer lookAt(std::optional<std::int64_t> front);
+    // The focused element in service's active windows; none when nothing there has the focus.
+    AtspiBus::Answer<std::optional<Found>> findFocused(const QString& service);
+    void findFocusedBelow(const AtspiBus::Object& node, std::optional<Found>& found, int depth);
+    AtspiFocusRecord::Focus focusOf(std::int64_t processId, const Found& found);
+    std::optional<std::int64_t> processIdOf(const QString& service);
+    bool isHung(const QString& service);
+    template <class T>
+    AtspiBus::Answer<T> noting(const QString& service, AtspiBus::Answer<T> answer);
+
+    AtspiFocusRecord& record_;
+    std::optional<AtspiBus> bus_;
+    std::map<QString, std::int64_t> processIds_;
+    std::map<QString, QDeadlineTimer> hung_;
+};
+
+} // namespace platform
