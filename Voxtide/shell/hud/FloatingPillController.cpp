@@ -3,7 +3,6 @@
 #include "Voxtide/shell/hud/FloatingPillView.h"
 #include "Voxtide/shell/MediaTimingFunction.h"
 #include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
-#include "Voxtide/shell/hud/VoxtideHUDPanel.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -40,26 +39,22 @@ FloatingPillController::FloatingPillController(MainQueueClock& clock)
     : clock_(clock)
     , interaction_(clock)
 {
-    auto* hostingView = new VoxtideHUDHostingView(FloatingPillView(stateHolder_, interaction_));
-    hostingView->setGeometry(0, 0, defaultWidth, height);
-    hostingView->onHoverChange = [this](bool isOver) { interaction_.setIsPointerOver(isOver); };
-    panel_ = std::make_unique<VoxtideHUDPanel>(hostingView);
+    panel_ = std::make_unique<VoxtideHUDHostingView>(FloatingPillView(stateHolder_, interaction_));
     panel_->resize(defaultWidth, height);
-    fade_ = std::make_unique<QPropertyAnimation>(panel_.get(), "windowOpacity");
+    panel_->onHoverChange = [this](bool isOver) { interaction_.setIsPointerOver(isOver); };
+    fade_ = std::make_unique<QPropertyAnimation>(panel_.get(), "opacity");
     connect(fade_.get(), &QPropertyAnimation::finished, this, [this] {
         if (fade_->endValue().toDouble() <= 0)
             panel_->hide();
     });
-    // Redraw at once when what the pill shows changes, and tell accessibility clients.
-    const auto changed = [hostingView] {
-        hostingView->update();
-        hostingView->accessibilityChanged();
-    };
-    connect(&stateHolder_, &PillStateHolder::modeChanged, hostingView, changed);
-    connect(&interaction_, &VoxtideHUDInteraction::phaseChanged, hostingView, changed);
-    connect(&interaction_, &VoxtideHUDInteraction::cancelArmedChanged, hostingView, changed);
-    connect(&interaction_, &VoxtideHUDInteraction::isToggleModeChanged, hostingView, changed);
-    connect(&interaction_, &VoxtideHUDInteraction::isPointerOverChanged, hostingView, qOverload<>(&QWidget::update));
+    // Redraw at once what a model change changes on screen, and tell accessibility clients.
+    VoxtideHUDHostingView* view = panel_.get();
+    const auto changed = &VoxtideHUDHostingView::modelChanged;
+    connect(&stateHolder_, &PillStateHolder::modeChanged, view, changed);
+    connect(&interaction_, &VoxtideHUDInteraction::phaseChanged, view, changed);
+    connect(&interaction_, &VoxtideHUDInteraction::cancelArmedChanged, view, changed);
+    connect(&interaction_, &VoxtideHUDInteraction::isToggleModeChanged, view, changed);
+    connect(&interaction_, &VoxtideHUDInteraction::isPointerOverChanged, view, changed);
     layoutPanel();
 }
 
@@ -113,9 +108,9 @@ void FloatingPillController::appear(Appearance appearance, std::chrono::millisec
         return;
     // A show during a fade-out keeps the pill: the fade-out is dropped and never orders it out.
     fade_->stop();
-    const double alpha = panel_->windowOpacity();
+    const double alpha = panel_->opacity();
     if (appearance == Appearance::atOnce || alpha >= 1) {
-        panel_->setWindowOpacity(1);
+        panel_->setOpacity(1);
         return;
     }
     fade_->setDuration(static_cast<int>(duration.count()));
@@ -134,12 +129,12 @@ void FloatingPillController::dismissAfter(std::chrono::milliseconds delay)
 
 void FloatingPillController::hide()
 {
-    if (!panel_ || panel_->windowOpacity() <= 0)
+    if (!panel_ || panel_->opacity() <= 0)
         return;
     fade_->stop();
     fade_->setDuration(static_cast<int>(fadeOut.count()));
     fade_->setEasingCurve(MediaTimingFunction::easeIn());
-    fade_->setStartValue(panel_->windowOpacity());
+    fade_->setStartValue(panel_->opacity());
     fade_->setEndValue(0.0);
     fade_->start();
 }
@@ -156,10 +151,9 @@ void FloatingPillController::layoutPanel(std::optional<int> width)
         screen = screens.first();
     }
     const int panelWidth = width.value_or(defaultWidth);
-    panel_->setFixedSize(panelWidth, height);
     const QRect visible = screen->availableGeometry();
     const auto x = static_cast<int>(std::lround(visible.x() + visible.width() * 0.5 - panelWidth * 0.5));
     // Qt's y grows downward: the bottom edge stands 64 points above the usable area's bottom.
     const int y = visible.y() + visible.height() - bottomOffset - height;
-    panel_->move(x, y);
+    panel_->setGeometry(x, y, panelWidth, height);
 }

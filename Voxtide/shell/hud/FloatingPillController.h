@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class VoxtideHUDPanel;
+class VoxtideHUDHostingView;
 
 // Owns the heads-up pill: builds its panel once, places it centred near the bottom of the screen,
 // shows it listening, transcribing, "Inserted" or with an error, with short fades, and hides it
@@ -40,7 +40,7 @@ public:
     VoxtideHUDInteraction& interaction() { return interaction_; }
     PillStateHolder& stateHolder() { return stateHolder_; }
     // The pill's window (for the program's own checks and tests).
-    VoxtideHUDPanel* panel() const { return panel_.get(); }
+    VoxtideHUDHostingView* panel() const { return panel_.get(); }
 
     void showListening();
     void showTranscribing();
@@ -63,7 +63,7 @@ private:
 
     MainQueueClock& clock_;
     VoxtideHUDInteraction interaction_;
-    std::unique_ptr<VoxtideHUDPanel> panel_;
+    std::unique_ptr<VoxtideHUDHostingView> panel_;
     PillStateHolder stateHolder_;
     std::unique_ptr<MainQueueClock::Work> dismissWorkItem_;
     std::unique_ptr<QPropertyAnimation> fade_;

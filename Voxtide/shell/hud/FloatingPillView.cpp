@@ -85,6 +85,11 @@ QString FloatingPillView::word() const
                                                                                : QStringLiteral("Listening…");
 }
 
+FloatingPillView::Face FloatingPillView::face() const
+{
+    return { stateHolder_.mode(), word(), interaction_.actionWord(), interaction_.dotLook() };
+}
+
 bool FloatingPillView::isButton() const
 {
     return interaction_.canFinish() || interaction_.canCancel();
@@ -234,7 +239,7 @@ void FloatingPillView::layOut(const QRectF& bounds, Visit visit) const
 QRectF FloatingPillView::animatedArea(const QRectF& bounds) const
 {
     const VoxtideHUDDot::Look look = interaction_.dotLook();
-    const bool dotBreathes = look == VoxtideHUDDot::Look::recording || look == VoxtideHUDDot::Look::stop;
+    const bool dotBreathes = (look == VoxtideHUDDot::Look::recording || look == VoxtideHUDDot::Look::stop) && dot_.breathes();
     QRectF area;
     layOut(bounds, [&](const Item& item, const QRectF& frame) {
         if (item.kind == ItemKind::bars || (item.kind == ItemKind::dot && dotBreathes))

@@ -22,6 +22,17 @@ public:
         VoxtideHUDDot::Clock::time_point now; // for the dot's breathing
     };
 
+    // What the models make the pill show, apart from the motion that the time drives: two equal
+    // faces draw the same still parts.
+    struct Face {
+        PillStateHolder::Mode mode;
+        QString word;
+        std::optional<QString> actionWord;
+        VoxtideHUDDot::Look dotLook;
+
+        bool operator==(const Face&) const = default;
+    };
+
     FloatingPillView(PillStateHolder& stateHolder, VoxtideHUDInteraction& interaction);
 
     static Moment currentMoment();
@@ -33,7 +44,7 @@ public:
     // The capsule inside bounds: its whole area takes clicks.
     QRectF capsule(const QRectF& bounds) const;
     // The part of bounds that changes from frame to frame by itself (the breathing dot and the
-    // level bars); everything else changes only with the models.
+    // level bars); everything else changes only with the models. Empty when nothing moves.
     QRectF animatedArea(const QRectF& bounds) const;
     // A single click anywhere in the capsule.
     void click();
@@ -44,6 +55,8 @@ public:
 
     // "Transcribing…" while transcribing, "Listening…" otherwise.
     QString word() const;
+
+    Face face() const;
 
 private:
     enum class ItemKind { dot, bars, label, symbol, text };

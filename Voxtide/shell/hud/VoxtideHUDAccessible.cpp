@@ -2,60 +2,95 @@
 
 #include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 
-#include <mutex>
-
-namespace {
-
-QAccessibleInterface* makeInterface(const QString&, QObject* object)
+VoxtideHUDAccessible::VoxtideHUDAccessible(VoxtideHUDHostingView* view)
+    : view_(view)
 {
-    if (auto* view = qobject_cast<VoxtideHUDHostingView*>(object))
-        return new VoxtideHUDAccessible(view);
+}
+
+bool VoxtideHUDAccessible::isValid() const
+{
+    return view_ != nullptr;
+}
+
+QObject* VoxtideHUDAccessible::object() const
+{
     return nullptr;
 }
 
-} // namespace
-
-VoxtideHUDAccessible::VoxtideHUDAccessible(VoxtideHUDHostingView* view)
-    : QAccessibleWidget(view, QAccessible::StaticText)
+QWindow* VoxtideHUDAccessible::window() const
 {
+    return view_;
 }
 
-void VoxtideHUDAccessible::installFactory()
+QAccessibleInterface* VoxtideHUDAccessible::parent() const
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(makeInterface); });
+    return QAccessible::queryAccessibleInterface(view_);
 }
 
-VoxtideHUDHostingView* VoxtideHUDAccessible::view() const
+QAccessibleInterface* VoxtideHUDAccessible::child(int) const
 {
-    return static_cast<VoxtideHUDHostingView*>(widget());
-}
-
-QAccessible::Role VoxtideHUDAccessible::role() const
-{
-    return view()->rootView().isButton() ? QAccessible::Button : QAccessible::StaticText;
-}
-
-QString VoxtideHUDAccessible::text(QAccessible::Text kind) const
-{
-    if (kind == QAccessible::Name)
-        return view()->rootView().accessibilityLabel();
-    return QAccessibleWidget::text(kind);
+    return nullptr;
 }
 
 int VoxtideHUDAccessible::childCount() const
 {
-    // The dot, bars and label are drawn, not separate elements: the pill reads as one.
     return 0;
+}
+
+int VoxtideHUDAccessible::indexOfChild(const QAccessibleInterface*) const
+{
+    return -1;
+}
+
+QAccessibleInterface* VoxtideHUDAccessible::childAt(int, int) const
+{
+    return nullptr;
+}
+
+QString VoxtideHUDAccessible::text(QAccessible::Text kind) const
+{
+    return kind == QAccessible::Name ? view_->rootView().accessibilityLabel() : QString();
+}
+
+void VoxtideHUDAccessible::setText(QAccessible::Text, const QString&)
+{
+}
+
+QRect VoxtideHUDAccessible::rect() const
+{
+    const QRectF capsule = view_->rootView().capsule(QRectF(QPointF(0, 0), QSizeF(view_->size())));
+    return capsule.toAlignedRect().translated(view_->position());
+}
+
+QAccessible::Role VoxtideHUDAccessible::role() const
+{
+    return view_->rootView().isButton() ? QAccessible::Button : QAccessible::StaticText;
+}
+
+QAccessible::State VoxtideHUDAccessible::state() const
+{
+    QAccessible::State state;
+    state.invisible = !view_->isVisible();
+    return state;
+}
+
+void* VoxtideHUDAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
 }
 
 QStringList VoxtideHUDAccessible::actionNames() const
 {
-    return view()->rootView().isButton() ? QStringList { pressAction() } : QStringList {};
+    return view_->rootView().isButton() ? QStringList { pressAction() } : QStringList {};
 }
 
 void VoxtideHUDAccessible::doAction(const QString& actionName)
 {
-    if (actionName == pressAction())
-        view()->rootView().click();
+    if (actionName == pressAction() && view_->rootView().isButton())
+        view_->rootView().click();
+}
+
+QStringList VoxtideHUDAccessible::keyBindingsForAction(const QString&) const
+{
+    return {};
 }

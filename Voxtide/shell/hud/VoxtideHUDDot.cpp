@@ -59,6 +59,11 @@ qreal VoxtideHUDDot::haloScale(Clock::time_point now) const
     return haloScaleIn + (haloScaleOut - haloScaleIn) * progress;
 }
 
+bool VoxtideHUDDot::breathes() const
+{
+    return breathingSince_.has_value() && !reducesMotion();
+}
+
 void VoxtideHUDDot::paint(QPainter& painter, const QRectF& frame, Look look, Clock::time_point now) const
 {
     const QPointF centre = frame.center();

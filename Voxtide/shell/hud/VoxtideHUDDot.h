@@ -25,6 +25,8 @@ public:
 
     // The halo's scale at now (1 when motion is reduced).
     qreal haloScale(Clock::time_point now) const;
+    // Whether the halo's scale changes with the time.
+    bool breathes() const;
 
     // Draws look centred in frame (18 x 18 points).
     void paint(QPainter& painter, const QRectF& frame, Look look, Clock::time_point now) const;

@@ -1,10 +1,10 @@
 #include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 
-#include "Voxtide/shell/hud/VoxtideHUDAccessible.h"
+#include "Voxtide/shell/FloatingPanelWindow.h"
+#include "Voxtide/shell/hud/VoxtideHUDWindowAccessible.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
@@ -15,70 +15,138 @@ constexpr qreal fallbackRefreshRate = 60;
 
 } // namespace
 
-VoxtideHUDHostingView::VoxtideHUDHostingView(FloatingPillView rootView, QWidget* parent)
-    : QWidget(parent)
-    , rootView_(std::move(rootView))
+VoxtideHUDHostingView::VoxtideHUDHostingView(FloatingPillView rootView)
+    : rootView_(std::move(rootView))
+    , backingStore_(this)
 {
-    VoxtideHUDAccessible::installFactory();
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
+    VoxtideHUDWindowAccessible::installFactory();
+    configureFloatingPanel(this);
     frameTimer_.setTimerType(Qt::PreciseTimer);
-    // Each frame redraws only what moves by itself; model changes redraw the whole pill.
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        const QRectF moving = rootView_.animatedArea(QRectF(rect()));
-        if (!moving.isEmpty())
-            update(moving.toAlignedRect().adjusted(-1, -1, 1, 1));
-    });
+    connect(&frameTimer_, &QTimer::timeout, this, &VoxtideHUDHostingView::drawFrame);
 }
 
-void VoxtideHUDHostingView::accessibilityChanged()
+QRectF VoxtideHUDHostingView::bounds() const
 {
-    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChanged);
+    return { QPointF(0, 0), QSizeF(size()) };
 }
 
-void VoxtideHUDHostingView::paintEvent(QPaintEvent* event)
+void VoxtideHUDHostingView::modelChanged()
 {
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    rootView_.paint(painter, QRectF(rect()), FloatingPillView::currentMoment());
+    if (drawnFace_ && *drawnFace_ != rootView_.face())
+        drawAll();
+    announceAccessibility();
+    updateAnimation();
 }
 
-void VoxtideHUDHostingView::showEvent(QShowEvent* event)
+void VoxtideHUDHostingView::drawAll()
 {
-    QWidget::showEvent(event);
-    rootView_.didAppear(VoxtideHUDDot::Clock::now());
+    drawnFace_.reset();
+    draw(QRegion(QRect(QPoint(0, 0), size())));
+}
+
+void VoxtideHUDHostingView::draw(const QRegion& region)
+{
+    if (!isExposed())
+        return;
+    QRegion dirty = region;
+    if (backingStore_.size() != size()) {
+        backingStore_.resize(size());
+        dirty = QRegion(QRect(QPoint(0, 0), size()));
+    }
+    const bool drawsAll = dirty.contains(QRect(QPoint(0, 0), size()));
+    // The backing store clears the region to transparent, since the window has an alpha channel.
+    backingStore_.beginPaint(dirty);
+    {
+        QPainter painter(backingStore_.paintDevice());
+        painter.setClipRegion(dirty);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        rootView_.paint(painter, bounds(), FloatingPillView::currentMoment());
+    }
+    backingStore_.endPaint();
+    backingStore_.flush(dirty);
+    if (drawsAll)
+        drawnFace_ = rootView_.face();
+}
+
+void VoxtideHUDHostingView::drawFrame()
+{
+    const QRectF moving = rootView_.animatedArea(bounds());
+    if (moving.isEmpty()) {
+        frameTimer_.stop();
+        return;
+    }
+    draw(QRegion(moving.toAlignedRect().adjusted(-1, -1, 1, 1)));
+}
+
+void VoxtideHUDHostingView::updateAnimation()
+{
+    if (!isVisible() || rootView_.animatedArea(bounds()).isEmpty()) {
+        frameTimer_.stop();
+        return;
+    }
+    if (frameTimer_.isActive())
+        return;
     const QScreen* display = screen();
     const qreal rate = display != nullptr && display->refreshRate() > 0 ? display->refreshRate() : fallbackRefreshRate;
     frameTimer_.start(static_cast<int>(std::lround(1000 / rate)));
 }
 
+void VoxtideHUDHostingView::announceAccessibility()
+{
+    const Announced now { rootView_.isButton(), rootView_.accessibilityLabel() };
+    if (announced_ == now)
+        return;
+    announced_ = now;
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(this);
+    if (window == nullptr || window->childCount() == 0)
+        return;
+    QAccessibleEvent nameChanged(window->child(0), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+}
+
+QAccessibleInterface* VoxtideHUDHostingView::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<VoxtideHUDHostingView*>(this));
+}
+
+bool VoxtideHUDHostingView::event(QEvent* event)
+{
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && onHoverChange)
+        onHoverChange(event->type() == QEvent::Enter);
+    return QWindow::event(event);
+}
+
+void VoxtideHUDHostingView::exposeEvent(QExposeEvent* event)
+{
+    QWindow::exposeEvent(event);
+    drawAll();
+}
+
+void VoxtideHUDHostingView::resizeEvent(QResizeEvent* event)
+{
+    QWindow::resizeEvent(event);
+    drawAll();
+}
+
+void VoxtideHUDHostingView::showEvent(QShowEvent* event)
+{
+    QWindow::showEvent(event);
+    rootView_.didAppear(VoxtideHUDDot::Clock::now());
+    updateAnimation();
+}
+
 void VoxtideHUDHostingView::hideEvent(QHideEvent* event)
 {
     frameTimer_.stop();
-    QWidget::hideEvent(event);
-}
-
-void VoxtideHUDHostingView::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    if (onHoverChange)
-        onHoverChange(true);
-}
-
-void VoxtideHUDHostingView::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    if (onHoverChange)
-        onHoverChange(false);
+    QWindow::hideEvent(event);
 }
 
 bool VoxtideHUDHostingView::isInCapsule(const QPointF& position) const
 {
-    return rootView_.capsule(QRectF(rect())).contains(position);
+    return rootView_.capsule(bounds()).contains(position);
 }
 
 void VoxtideHUDHostingView::mousePressEvent(QMouseEvent* event)

@@ -2,9 +2,10 @@
 
 #include <QWidget>
 
-// The pill's window: frameless, above ordinary windows, translucent around its capsule, and never
-// taking the keyboard focus or activating the program, so the text field the user dictates into
-// keeps the focus. A click on it still acts at once.
+// A heads-up window that holds one widget (the accessibility guide's bar): frameless, above
+// ordinary windows, translucent around what it draws, and never taking the keyboard focus or
+// activating the program, so the text field the user works in keeps the focus. A click on it still
+// acts at once. The pill draws on a bare window instead (VoxtideHUDHostingView).
 class VoxtideHUDPanel : public QWidget {
     Q_OBJECT
 public:

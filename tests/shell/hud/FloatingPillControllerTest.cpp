@@ -1,6 +1,6 @@
 #include "Voxtide/platform/fake/FakePlatform.h"
 #include "Voxtide/shell/hud/FloatingPillController.h"
-#include "Voxtide/shell/hud/VoxtideHUDPanel.h"
+#include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 #include "tests/shell/ManualMainQueueClock.h"
 #include "tests/support/EventLoop.h"
 
@@ -16,7 +16,7 @@ class PillController : public testing::Test {
 protected:
     PillController() { platform::FakePlatform::install(); }
 
-    VoxtideHUDPanel& panel() { return *pill.panel(); }
+    VoxtideHUDHostingView& panel() { return *pill.panel(); }
     bool isOnScreen() { return panel().isVisible(); }
     bool waitUntilOffScreen()
     {
@@ -82,11 +82,11 @@ TEST_F(PillController, HidesTheInsertedPillAfterItsDelay)
     clock.advance(1199ms);
     settle(300ms);
     EXPECT_TRUE(isOnScreen());
-    EXPECT_EQ(panel().windowOpacity(), 1.0);
+    EXPECT_EQ(panel().opacity(), 1.0);
     clock.advance(1ms);
     EXPECT_TRUE(isOnScreen()); // fading out
     ASSERT_TRUE(waitUntilOffScreen());
-    EXPECT_EQ(panel().windowOpacity(), 0.0);
+    EXPECT_EQ(panel().opacity(), 0.0);
 }
 
 TEST_F(PillController, HidesTheErrorPillAfterItsDelay)
@@ -120,7 +120,7 @@ TEST_P(PillPendingHide, IsCancelledByTheNextShow)
     clock.advance(10s);
     settle(300ms);
     EXPECT_TRUE(isOnScreen());
-    EXPECT_EQ(panel().windowOpacity(), 1.0);
+    EXPECT_EQ(panel().opacity(), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, PillPendingHide,
@@ -137,7 +137,7 @@ TEST_F(PillController, HidingAHiddenPillDoesNothing)
     pill.hide();
     settle(400ms);
     EXPECT_TRUE(isOnScreen());
-    EXPECT_EQ(panel().windowOpacity(), 0.0);
+    EXPECT_EQ(panel().opacity(), 0.0);
 }
 
 TEST_F(PillController, TranscribingAfterAHideReappearsAtFullAlpha)
@@ -147,7 +147,7 @@ TEST_F(PillController, TranscribingAfterAHideReappearsAtFullAlpha)
     ASSERT_TRUE(waitUntilOffScreen());
     pill.showTranscribing();
     EXPECT_TRUE(isOnScreen());
-    EXPECT_EQ(panel().windowOpacity(), 1.0);
+    EXPECT_EQ(panel().opacity(), 1.0);
 }
 
 TEST_F(PillController, ListeningAfterAHideFadesIn)
@@ -157,8 +157,8 @@ TEST_F(PillController, ListeningAfterAHideFadesIn)
     ASSERT_TRUE(waitUntilOffScreen());
     pill.showListening();
     EXPECT_TRUE(isOnScreen());
-    EXPECT_LT(panel().windowOpacity(), 1.0);
-    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return panel().windowOpacity() == 1.0; }, 2s));
+    EXPECT_LT(panel().opacity(), 1.0);
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return panel().opacity() == 1.0; }, 2s));
 }
 
 TEST_F(PillController, AShowDuringTheFadeOutKeepsThePill)
@@ -169,16 +169,35 @@ TEST_F(PillController, AShowDuringTheFadeOutKeepsThePill)
     pill.showTranscribing();
     settle(400ms);
     EXPECT_TRUE(isOnScreen());
-    EXPECT_EQ(panel().windowOpacity(), 1.0);
+    EXPECT_EQ(panel().opacity(), 1.0);
+}
+
+TEST_F(PillController, RedrawsFramesOnlyWhileSomethingMoves)
+{
+    pill.interaction().setPhase(VoxtideHUDInteraction::Phase::listening);
+    pill.showListening();
+    EXPECT_TRUE(panel().isAnimating());
+    pill.interaction().setPhase(VoxtideHUDInteraction::Phase::transcribing);
+    pill.showTranscribing();
+    EXPECT_FALSE(panel().isAnimating());
+    pill.interaction().setPhase(VoxtideHUDInteraction::Phase::hidden);
+    pill.showPasted();
+    EXPECT_FALSE(panel().isAnimating());
+    pill.interaction().setPhase(VoxtideHUDInteraction::Phase::listening);
+    pill.showListening();
+    EXPECT_TRUE(panel().isAnimating());
+    pill.hide();
+    ASSERT_TRUE(waitUntilOffScreen());
+    EXPECT_FALSE(panel().isAnimating());
 }
 
 TEST_F(PillController, NeverTakesTheFocus)
 {
-    const Qt::WindowFlags flags = panel().windowFlags();
+    const Qt::WindowFlags flags = panel().flags();
     for (const Qt::WindowType flag : { Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus })
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
-    EXPECT_TRUE(panel().testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_TRUE(panel().testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(panel().property("_q_showWithoutActivating").toBool());
+    EXPECT_EQ(panel().format().alphaBufferSize(), 8);
 }
 
 } // namespace

@@ -2,12 +2,18 @@
 // the keyboard focus.
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/shell/hud/FloatingPillController.h"
+#include "Voxtide/shell/hud/FloatingPillView.h"
 #include "Voxtide/shell/keys/VoxtideEscapeTap.h"
-#include "Voxtide/shell/hud/VoxtideHUDPanel.h"
+#include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 #include "tests/shell/hud/FocusProbeProcess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/XTestInput.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -91,6 +97,99 @@ TEST_F(PillOnXServer, AClickOnThePillFinishesWithoutTakingTheFocus)
     EXPECT_FALSE(probe.lines().contains(QStringLiteral("focus out")));
     EXPECT_EQ(input.inputFocus(), focusedWindow);
 }
+
+struct LookCase {
+    const char* name;
+    std::function<void(FloatingPillController&)> show;
+};
+
+class PillLookOnXServer : public testing::TestWithParam<LookCase> {
+protected:
+    void SetUp() override { ASSERT_FALSE(platform::LinuxPlatform::install().has_value()); }
+
+    // The pill's window as the X server holds it.
+    QImage onScreen() const
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(pill.panel()->winId()).toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // What the pill's view draws over a clear window of the panel's size.
+    QImage drawn()
+    {
+        QImage image(pill.panel()->geometry().size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        FloatingPillView view(pill.stateHolder(), pill.interaction());
+        view.paint(painter, QRectF(image.rect()), FloatingPillView::currentMoment());
+        return image;
+    }
+
+    // Pixels outside the moving parts whose colour differs. The server may drop the alpha
+    // channel, so colours are compared premultiplied, as over black.
+    int differingPixels(const QImage& screen, const QImage& reference)
+    {
+        if (screen.size() != reference.size())
+            return reference.width() * reference.height();
+        FloatingPillView view(pill.stateHolder(), pill.interaction());
+        const QRect moving = view.animatedArea(QRectF(reference.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        int differing = 0;
+        for (int y = 0; y < reference.height(); ++y) {
+            for (int x = 0; x < reference.width(); ++x) {
+                if (moving.contains(x, y))
+                    continue;
+                const QRgb seen = screen.pixel(x, y);
+                const QRgb expected = reference.pixel(x, y);
+                differing += qRed(seen) != qRed(expected) || qGreen(seen) != qGreen(expected) || qBlue(seen) != qBlue(expected) ? 1 : 0;
+            }
+        }
+        return differing;
+    }
+
+    FloatingPillController pill;
+};
+
+TEST_P(PillLookOnXServer, ShowsExactlyWhatItsViewDraws)
+{
+    GetParam().show(pill);
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return pill.panel()->isVisible(); }));
+    QImage screen;
+    int differing = -1;
+    testsupport::runEventLoopUntil([&] {
+        screen = onScreen();
+        differing = differingPixels(screen, drawn());
+        return differing == 0;
+    }, 10s);
+    EXPECT_EQ(differing, 0) << GetParam().name;
+    // Kept for a person to compare with earlier builds.
+    QDir().mkpath(VOXTIDE_PICTURES_DIR);
+    EXPECT_TRUE(screen.save(QStringLiteral(VOXTIDE_PICTURES_DIR "/on-screen-%1.png").arg(QString::fromLatin1(GetParam().name))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PillLookOnXServer,
+    testing::Values(
+        LookCase { "listening",
+            [](FloatingPillController& pill) {
+                pill.interaction().setIsToggleMode(true);
+                pill.interaction().setPhase(Phase::listening);
+                pill.stateHolder().setAudioLevel(0.4);
+                pill.showListening();
+            } },
+        LookCase { "transcribing",
+            [](FloatingPillController& pill) {
+                pill.interaction().setPhase(Phase::transcribing);
+                pill.showTranscribing();
+            } },
+        LookCase { "inserted", [](FloatingPillController& pill) { pill.showPasted(); } },
+        LookCase { "error", [](FloatingPillController& pill) { pill.showError(QStringLiteral("Could not start recording")); } },
+        LookCase { "errorLong",
+            [](FloatingPillController& pill) {
+                pill.showError(QStringLiteral(
+                    "The microphone could not be opened because another program holds it exclusively right now"));
+            } }),
+    [](const testing::TestParamInfo<LookCase>& row) { return std::string(row.param.name); });
 
 class EscapeOnXServer : public PillOnXServer {
 protected:

@@ -2,7 +2,7 @@
 // has the keyboard focus: it must stay on top, on every workspace, and never be hidden.
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/shell/hud/FloatingPillController.h"
-#include "Voxtide/shell/hud/VoxtideHUDPanel.h"
+#include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 #include "tests/shell/hud/FocusProbeProcess.h"
 #include "tests/shell/hud/XWindowStack.h"
 #include "tests/support/EventLoop.h"

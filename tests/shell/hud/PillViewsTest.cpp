@@ -5,8 +5,8 @@
 #include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 #include "Voxtide/shell/hud/VoxtideHUDLabel.h"
 #include "Voxtide/shell/hud/VoxtideHUDLevelBars.h"
-#include "Voxtide/shell/hud/VoxtideHUDPanel.h"
 #include "tests/shell/ManualMainQueueClock.h"
+#include "tests/support/EventLoop.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -90,22 +90,40 @@ TEST(HUDDot, BreathesUnlessMotionIsReduced)
 
 class PillAccessibility : public testing::Test {
 protected:
-    PillAccessibility()
-    {
-        platform::FakePlatform::install();
-        view = pill.panel()->findChild<VoxtideHUDHostingView*>();
-    }
+    PillAccessibility() { platform::FakePlatform::install(); }
 
-    QAccessibleInterface& accessible() { return *QAccessible::queryAccessibleInterface(view); }
+    QAccessibleInterface* window() { return QAccessible::queryAccessibleInterface(pill.panel()); }
+    // The pill's one element inside its window.
+    QAccessibleInterface& accessible() { return *window()->child(0); }
 
     testsupport::ManualMainQueueClock clock;
     FloatingPillController pill { clock };
-    VoxtideHUDHostingView* view = nullptr;
 };
+
+TEST_F(PillAccessibility, IsOneElementInAWindowOfTheApplication)
+{
+    pill.showTranscribing();
+    QAccessibleInterface* panel = window();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->role(), QAccessible::Window);
+    ASSERT_EQ(panel->childCount(), 1);
+    QAccessibleInterface* element = panel->child(0);
+    EXPECT_EQ(panel->indexOfChild(element), 0);
+    EXPECT_EQ(element->parent(), panel);
+    EXPECT_EQ(element->childCount(), 0);
+    EXPECT_FALSE(element->state().invisible);
+    EXPECT_TRUE(panel->rect().contains(element->rect()));
+    QAccessibleInterface* application = panel->parent();
+    ASSERT_NE(application, nullptr);
+    EXPECT_GE(application->indexOfChild(panel), 0);
+
+    pill.hide();
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return !pill.panel()->isVisible(); }, 2s));
+    EXPECT_TRUE(element->state().invisible);
+}
 
 TEST_F(PillAccessibility, IsAButtonExactlyWhenAClickActs)
 {
-    ASSERT_NE(view, nullptr);
     VoxtideHUDInteraction& interaction = pill.interaction();
     int finishCount = 0;
     interaction.onFinish = [&] { ++finishCount; };
@@ -115,6 +133,7 @@ TEST_F(PillAccessibility, IsAButtonExactlyWhenAClickActs)
     interaction.setPhase(Phase::listening);
     EXPECT_EQ(accessible().role(), QAccessible::StaticText);
     EXPECT_EQ(accessible().text(QAccessible::Name), QStringLiteral("Listening…"));
+    EXPECT_TRUE(accessible().actionInterface()->actionNames().isEmpty());
 
     interaction.setPhase(Phase::hidden);
     interaction.setIsToggleMode(true);
