@@ -1,6 +1,6 @@
 // The settings and welcome windows as a screen reader reads them over AT-SPI: every control named
 // by its row and described by its description, every drawn text there with its words.
-#include "Voxtide/settings/welcome/WelcomeHowIllustration.h"
+#include "Voxtide/settings/welcome/WelcomeWhereIllustration.h"
 #include "Voxtide/toolkit/VoxtideSegmentedControl.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/settings/welcome/WelcomeFixture.h"
@@ -163,7 +163,8 @@ TEST_F(AccessibleWelcomeTest, EveryPageReadsItsTitleBodyAndControls)
     };
     for (const Page& page : {
              Page{WelcomeStepKind::why, {{"label", "Step 1 of 5"}, {"button", "Next"}}},
-             Page{WelcomeStepKind::whereStep, {{"button", "Back"}}},
+             Page{WelcomeStepKind::whereStep,
+                 {{"button", "Back"}, {"label", "Settings…"}, {"label", "Show welcome"}, {"label", "Quit Voxtide"}}},
              Page{WelcomeStepKind::how,
                  {{"radio button", "Hold"}, {"radio button", "Toggle"}, {"label", "right Alt"}, {"label", "mic"},
                      {"label", "key"}}},
@@ -181,6 +182,11 @@ TEST_F(AccessibleWelcomeTest, EveryPageReadsItsTitleBodyAndControls)
         EXPECT_NE(tree->find("label", view->stepBody()), nullptr);
         for (const auto& [role, name] : page.elements)
             EXPECT_NE(tree->find(role, name), nullptr) << role.toStdString() << " " << name.toStdString();
+        if (page.step == WelcomeStepKind::whereStep) {
+            const auto* where = qobject_cast<WelcomeWhereIllustration*>(view->illustration());
+            ASSERT_NE(where, nullptr);
+            EXPECT_NE(tree->find("label", where->clockText()), nullptr);
+        }
         if (page.step == WelcomeStepKind::permissions) {
             const AccessibleNode* allow = tree->find("button", "Allow");
             ASSERT_NE(allow, nullptr);
