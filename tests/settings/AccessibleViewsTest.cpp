@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QTextStream>
 
 namespace {
 
@@ -21,25 +20,6 @@ std::optional<AccessibleNode> treeWith(const QString& role, const QString& name)
         [&](const AccessibleNode& tree) { return tree.find(role, name) != nullptr; });
 }
 
-void describe(const AccessibleNode& node, int depth, QTextStream& out)
-{
-    out << QString(depth * 2, ' ') << node.role << " \"" << node.name << "\"";
-    if (!node.description.isEmpty())
-        out << " (" << node.description << ")";
-    out << (node.isChecked ? " checked" : "") << (node.isShowing ? "" : " hidden") << "\n";
-    for (const AccessibleNode& child : node.children)
-        describe(child, depth + 1, out);
-}
-
-// The whole tree, for a failure's message.
-std::string dump(const AccessibleNode& tree)
-{
-    QString text;
-    QTextStream out(&text);
-    describe(tree, 0, out);
-    return text.toStdString();
-}
-
 struct AccessibleSettingsTest : settingstest::SettingsTest {};
 
 TEST_F(AccessibleSettingsTest, EveryControlIsNamedByItsRowAndEveryTextIsThere)
@@ -48,7 +28,7 @@ TEST_F(AccessibleSettingsTest, EveryControlIsNamedByItsRowAndEveryTextIsThere)
     open();
     const auto tree = treeWith("check box", "Sounds");
     ASSERT_TRUE(tree);
-    SCOPED_TRACE(dump(*tree));
+    SCOPED_TRACE(tree->outline());
 
     struct Toggle {
         QString name;
@@ -122,7 +102,7 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
     store().set("triggerKey", "cmdShiftR");
     const auto tree = treeWith("label", "Hold the key while you talk.");
     ASSERT_TRUE(tree);
-    SCOPED_TRACE(dump(*tree));
+    SCOPED_TRACE(tree->outline());
     const AccessibleNode* mode = tree->find("panel", "Mode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->description, "Hold the key while you talk.");
@@ -178,7 +158,7 @@ TEST_F(AccessibleWelcomeTest, EveryPageReadsItsTitleBodyAndControls)
         const QString title = view->stepTitle();
         const auto tree = treeWith("heading", title);
         ASSERT_TRUE(tree) << title.toStdString();
-        SCOPED_TRACE(dump(*tree));
+        SCOPED_TRACE(tree->outline());
         EXPECT_NE(tree->find("label", view->stepBody()), nullptr);
         for (const auto& [role, name] : page.elements)
             EXPECT_NE(tree->find(role, name), nullptr) << role.toStdString() << " " << name.toStdString();
