@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +115,56 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
     EXPECT_EQ(shortcut->childNames(), std::vector<QString>{"Super+Shift+R"});
     EXPECT_NE(tree->find("label", "Granted"), nullptr);
     EXPECT_EQ(tree->find("button", "Open System Settings"), nullptr);
+}
+
+// What the widgets told assistive technologies while a test's recorder was on: each event's kind
+// and the role and name of the element it was about, read when it was sent.
+struct ToldChange {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    bool operator==(const ToldChange&) const = default;
+};
+std::vector<ToldChange> toldChanges;
+
+void recordChange(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* element = event->accessibleInterface())
+        toldChanges.push_back({event->type(), element->role(), element->text(QAccessible::Name)});
+}
+
+TEST_F(AccessibleSettingsTest, ScreenReadersAreToldWhenATextOrASelectionChanges)
+{
+    open();
+    toldChanges.clear();
+    const QAccessible::UpdateHandler bridge = QAccessible::installUpdateHandler(recordChange);
+    view->setTriggerMode(TriggerMode::hold);
+    view->setTriggerKey(TriggerKey::cmdShiftR);
+    QAccessible::installUpdateHandler(bridge);
+
+    for (const ToldChange& change : {
+             ToldChange{QAccessible::NameChanged, QAccessible::StaticText, "Hold the key while you talk."},
+             ToldChange{QAccessible::StateChanged, QAccessible::RadioButton, "Hold"},
+             ToldChange{QAccessible::StateChanged, QAccessible::RadioButton, "Toggle"},
+             ToldChange{QAccessible::NameChanged, QAccessible::StaticText, "Super+Shift+R"},
+         })
+        EXPECT_NE(std::ranges::find(toldChanges, change), toldChanges.end()) << change.name.toStdString();
+}
+
+TEST_F(AccessibleSettingsTest, TheMenuButtonsActionOpensItsMenu)
+{
+    open();
+    QAccessibleInterface* shortcut = QAccessible::queryAccessibleInterface(view->triggerKeyMenu());
+    ASSERT_NE(shortcut, nullptr);
+    ASSERT_NE(shortcut->actionInterface(), nullptr);
+    shortcut->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, (QStringList{"right Alt", "Fn", "right Super", "Super+Shift+R"}));
+    menu->close();
 }
 
 TEST_F(AccessibleSettingsTest, PressingASegmentChoosesItsMode)
