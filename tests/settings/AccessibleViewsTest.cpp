@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -115,6 +116,43 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
     EXPECT_EQ(shortcut->childNames(), std::vector<QString>{"Super+Shift+R"});
     EXPECT_NE(tree->find("label", "Granted"), nullptr);
     EXPECT_EQ(tree->find("button", "Open System Settings"), nullptr);
+}
+
+TEST_F(AccessibleSettingsTest, EveryModelStatusLineReadsAsItIsDrawn)
+{
+    using Case = ModelDisplayStatus::Case;
+    struct Line {
+        const char* model;
+        std::function<void()> reach;
+        std::vector<std::pair<QString, QString>> elements; // role and name, besides the drawn texts
+    };
+    for (const Line& line : std::vector<Line>{
+             {"tiny", [] {}, {{"label", "Ready · Included with app (~75 MB)"}}},
+             {"base", [] {}, {{"button", "Download"}}},
+             {"base", [this] { models.updateDownloadState("ggml-base", "Downloading Model...", 0.42, false); },
+                 {{"label", "42%"}, {"button", "Cancel download"}}},
+             {"small",
+                 [this] {
+                     models.downloadModel(model("small"));
+                     ASSERT_TRUE(waitForPanel(Case::error));
+                 },
+                 {{"button", "Retry"}}},
+         }) {
+        store().set("selectedModelName", line.model);
+        if (!view)
+            open();
+        line.reach();
+        const QStringList drawn = panelTexts();
+        ASSERT_FALSE(drawn.isEmpty());
+        const auto tree = treeWith(line.elements.back().first, line.elements.back().second);
+        ASSERT_TRUE(tree) << line.model;
+        SCOPED_TRACE(tree->outline());
+        for (const QString& text : drawn)
+            EXPECT_TRUE(tree->find("label", text) != nullptr || tree->find("button", text) != nullptr)
+                << text.toStdString();
+        for (const auto& [role, name] : line.elements)
+            EXPECT_NE(tree->find(role, name), nullptr) << role.toStdString() << " " << name.toStdString();
+    }
 }
 
 // What the widgets told assistive technologies while a test's recorder was on: each event's kind
