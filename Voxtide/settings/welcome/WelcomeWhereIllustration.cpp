@@ -12,6 +12,9 @@
 
 namespace {
 
+// The menu's divider line lies below this many entries.
+constexpr int entriesAboveDivider = 2;
+
 constexpr int paddedIconSide = WelcomeWhereIllustration::iconSide + 2 * WelcomeWhereIllustration::iconPadding;
 
 const QFont& clockFont()
@@ -101,8 +104,7 @@ QStringList WelcomeWhereIllustration::menuEntries()
 QRectF WelcomeWhereIllustration::menuEntryRect(qsizetype entry) const
 {
     const QRectF menu = menuRect();
-    // The divider line lies above the last entry.
-    const qreal top = menu.top() + qreal(entry) * menuEntryHeight() + (entry == 2 ? 1 : 0);
+    const qreal top = menu.top() + qreal(entry) * menuEntryHeight() + (entry >= entriesAboveDivider ? 1 : 0);
     return {menu.left() + menuEntrySidePadding, top + menuEntryVerticalPadding, menu.width() - 2 * menuEntrySidePadding,
         menuEntryHeight() - 2 * menuEntryVerticalPadding};
 }
@@ -153,7 +155,7 @@ void WelcomeWhereIllustration::paintEvent(QPaintEvent*)
     painter.setClipPath(menuShape);
     painter.setFont(VoxtideTheme::bodyFont());
     const QStringList entries = menuEntries();
-    painter.fillRect(QRectF(menu.left(), menu.top() + 2 * menuEntryHeight(), menu.width(), 1), border);
+    painter.fillRect(QRectF(menu.left(), menu.top() + entriesAboveDivider * menuEntryHeight(), menu.width(), 1), border);
     for (qsizetype entry = 0; entry < entries.size(); ++entry)
         painter.drawText(menuEntryRect(entry), Qt::AlignLeft | Qt::AlignVCenter, entries[entry]);
     painter.restore();
