@@ -11,6 +11,8 @@
 // of its own, a child of the widget's element, with a role, words and a place on the screen, and
 // optionally a checked state and an action that presses it. It lives as long as the widget's
 // element, which owns it.
+//
+// Threads: GUI thread only (Qt's accessibility bridge asks there).
 class VoxtideAccessibleElement final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     struct Part {

@@ -10,6 +10,8 @@
 // fitting role, named by the widget's accessible name and described by its accessible
 // description, whose first children are the drawn parts, each an element of its own, followed by
 // the widget's child widgets.
+//
+// Threads: GUI thread only (Qt's accessibility bridge asks there).
 class VoxtideAccessibleWidget : public QAccessibleWidget {
 public:
     using Part = VoxtideAccessibleElement::Part;

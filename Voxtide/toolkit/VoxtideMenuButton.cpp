@@ -43,10 +43,12 @@ VoxtideMenuButton::VoxtideMenuButton(QList<VoxtideMenuOption> options, QVariant 
 
 void VoxtideMenuButton::setSelection(const QVariant& value)
 {
+    const bool isNew = selection_ != value;
     selection_ = value;
     updateGeometry();
     update();
-    VoxtideAccessibleWidget::partChanged(this, 0);
+    if (isNew)
+        VoxtideAccessibleWidget::partChanged(this, 0);
 }
 
 void VoxtideMenuButton::setOptions(QList<VoxtideMenuOption> options)

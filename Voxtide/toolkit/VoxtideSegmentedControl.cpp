@@ -31,8 +31,11 @@ VoxtideSegmentedControl::VoxtideSegmentedControl(QList<VoxtideSegment> options, 
 
 void VoxtideSegmentedControl::setSelection(const QVariant& value)
 {
+    const bool isNew = selection_ != value;
     selection_ = value;
     update();
+    if (!isNew)
+        return;
     for (qsizetype i = 0; i < options_.size(); ++i)
         VoxtideAccessibleWidget::partChanged(this, int(i));
 }

@@ -1,6 +1,6 @@
 // The settings and welcome windows as a screen reader reads them over AT-SPI: every control named
 // by its row and described by its description, every drawn text there with its words.
-#include "Voxtide/settings/welcome/WelcomeHowIllustration.h"
+#include "Voxtide/settings/welcome/WelcomeWhereIllustration.h"
 #include "Voxtide/toolkit/VoxtideSegmentedControl.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/settings/welcome/WelcomeFixture.h"
@@ -8,7 +8,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QTextStream>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,25 +22,6 @@ std::optional<AccessibleNode> treeWith(const QString& role, const QString& name)
         [&](const AccessibleNode& tree) { return tree.find(role, name) != nullptr; });
 }
 
-void describe(const AccessibleNode& node, int depth, QTextStream& out)
-{
-    out << QString(depth * 2, ' ') << node.role << " \"" << node.name << "\"";
-    if (!node.description.isEmpty())
-        out << " (" << node.description << ")";
-    out << (node.isChecked ? " checked" : "") << (node.isShowing ? "" : " hidden") << "\n";
-    for (const AccessibleNode& child : node.children)
-        describe(child, depth + 1, out);
-}
-
-// The whole tree, for a failure's message.
-std::string dump(const AccessibleNode& tree)
-{
-    QString text;
-    QTextStream out(&text);
-    describe(tree, 0, out);
-    return text.toStdString();
-}
-
 struct AccessibleSettingsTest : settingstest::SettingsTest {};
 
 TEST_F(AccessibleSettingsTest, EveryControlIsNamedByItsRowAndEveryTextIsThere)
@@ -48,7 +30,7 @@ TEST_F(AccessibleSettingsTest, EveryControlIsNamedByItsRowAndEveryTextIsThere)
     open();
     const auto tree = treeWith("check box", "Sounds");
     ASSERT_TRUE(tree);
-    SCOPED_TRACE(dump(*tree));
+    SCOPED_TRACE(tree->outline());
 
     struct Toggle {
         QString name;
@@ -122,7 +104,7 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
     store().set("triggerKey", "cmdShiftR");
     const auto tree = treeWith("label", "Hold the key while you talk.");
     ASSERT_TRUE(tree);
-    SCOPED_TRACE(dump(*tree));
+    SCOPED_TRACE(tree->outline());
     const AccessibleNode* mode = tree->find("panel", "Mode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->description, "Hold the key while you talk.");
@@ -134,6 +116,93 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
     EXPECT_EQ(shortcut->childNames(), std::vector<QString>{"Super+Shift+R"});
     EXPECT_NE(tree->find("label", "Granted"), nullptr);
     EXPECT_EQ(tree->find("button", "Open System Settings"), nullptr);
+}
+
+TEST_F(AccessibleSettingsTest, EveryModelStatusLineReadsAsItIsDrawn)
+{
+    using Case = ModelDisplayStatus::Case;
+    struct Line {
+        const char* model;
+        std::function<void()> reach;
+        std::vector<std::pair<QString, QString>> elements; // role and name, besides the drawn texts
+    };
+    for (const Line& line : std::vector<Line>{
+             {"tiny", [] {}, {{"label", "Ready · Included with app (~75 MB)"}}},
+             {"base", [] {}, {{"button", "Download"}}},
+             {"base", [this] { models.updateDownloadState("ggml-base", "Downloading Model...", 0.42, false); },
+                 {{"label", "42%"}, {"button", "Cancel download"}}},
+             {"small",
+                 [this] {
+                     models.downloadModel(model("small"));
+                     ASSERT_TRUE(waitForPanel(Case::error));
+                 },
+                 {{"button", "Retry"}}},
+         }) {
+        store().set("selectedModelName", line.model);
+        if (!view)
+            open();
+        line.reach();
+        const QStringList drawn = panelTexts();
+        ASSERT_FALSE(drawn.isEmpty());
+        const auto tree = treeWith(line.elements.back().first, line.elements.back().second);
+        ASSERT_TRUE(tree) << line.model;
+        SCOPED_TRACE(tree->outline());
+        for (const QString& text : drawn)
+            EXPECT_TRUE(tree->find("label", text) != nullptr || tree->find("button", text) != nullptr)
+                << text.toStdString();
+        for (const auto& [role, name] : line.elements)
+            EXPECT_NE(tree->find(role, name), nullptr) << role.toStdString() << " " << name.toStdString();
+    }
+}
+
+// What the widgets told assistive technologies while a test's recorder was on: each event's kind
+// and the role and name of the element it was about, read when it was sent.
+struct ToldChange {
+    QAccessible::Event type;
+    QAccessible::Role role;
+    QString name;
+    bool operator==(const ToldChange&) const = default;
+};
+std::vector<ToldChange> toldChanges;
+
+void recordChange(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* element = event->accessibleInterface())
+        toldChanges.push_back({event->type(), element->role(), element->text(QAccessible::Name)});
+}
+
+TEST_F(AccessibleSettingsTest, ScreenReadersAreToldWhenATextOrASelectionChanges)
+{
+    open();
+    toldChanges.clear();
+    const QAccessible::UpdateHandler bridge = QAccessible::installUpdateHandler(recordChange);
+    view->setTriggerMode(TriggerMode::hold);
+    view->setTriggerKey(TriggerKey::cmdShiftR);
+    QAccessible::installUpdateHandler(bridge);
+
+    for (const ToldChange& change : {
+             ToldChange{QAccessible::NameChanged, QAccessible::StaticText, "Hold the key while you talk."},
+             ToldChange{QAccessible::StateChanged, QAccessible::RadioButton, "Hold"},
+             ToldChange{QAccessible::StateChanged, QAccessible::RadioButton, "Toggle"},
+             ToldChange{QAccessible::NameChanged, QAccessible::StaticText, "Super+Shift+R"},
+         })
+        EXPECT_NE(std::ranges::find(toldChanges, change), toldChanges.end()) << change.name.toStdString();
+}
+
+TEST_F(AccessibleSettingsTest, TheMenuButtonsActionOpensItsMenu)
+{
+    open();
+    QAccessibleInterface* shortcut = QAccessible::queryAccessibleInterface(view->triggerKeyMenu());
+    ASSERT_NE(shortcut, nullptr);
+    ASSERT_NE(shortcut->actionInterface(), nullptr);
+    shortcut->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, (QStringList{"right Alt", "Fn", "right Super", "Super+Shift+R"}));
+    menu->close();
 }
 
 TEST_F(AccessibleSettingsTest, PressingASegmentChoosesItsMode)
@@ -163,7 +232,8 @@ TEST_F(AccessibleWelcomeTest, EveryPageReadsItsTitleBodyAndControls)
     };
     for (const Page& page : {
              Page{WelcomeStepKind::why, {{"label", "Step 1 of 5"}, {"button", "Next"}}},
-             Page{WelcomeStepKind::whereStep, {{"button", "Back"}}},
+             Page{WelcomeStepKind::whereStep,
+                 {{"button", "Back"}, {"label", "Settings…"}, {"label", "Show welcome"}, {"label", "Quit Voxtide"}}},
              Page{WelcomeStepKind::how,
                  {{"radio button", "Hold"}, {"radio button", "Toggle"}, {"label", "right Alt"}, {"label", "mic"},
                      {"label", "key"}}},
@@ -177,10 +247,15 @@ TEST_F(AccessibleWelcomeTest, EveryPageReadsItsTitleBodyAndControls)
         const QString title = view->stepTitle();
         const auto tree = treeWith("heading", title);
         ASSERT_TRUE(tree) << title.toStdString();
-        SCOPED_TRACE(dump(*tree));
+        SCOPED_TRACE(tree->outline());
         EXPECT_NE(tree->find("label", view->stepBody()), nullptr);
         for (const auto& [role, name] : page.elements)
             EXPECT_NE(tree->find(role, name), nullptr) << role.toStdString() << " " << name.toStdString();
+        if (page.step == WelcomeStepKind::whereStep) {
+            const auto* where = qobject_cast<WelcomeWhereIllustration*>(view->illustration());
+            ASSERT_NE(where, nullptr);
+            EXPECT_NE(tree->find("label", where->clockText()), nullptr);
+        }
         if (page.step == WelcomeStepKind::permissions) {
             const AccessibleNode* allow = tree->find("button", "Allow");
             ASSERT_NE(allow, nullptr);

@@ -3,6 +3,7 @@
 #include "tests/support/EventLoop.h"
 
 #include <QFile>
+#include <QTextStream>
 #include <atspi/atspi.h>
 #include <unistd.h>
 #include <atomic>
@@ -42,6 +43,16 @@ AccessibleNode readNode(AtspiAccessible* element)
         g_object_unref(child);
     }
     return node;
+}
+
+void describe(const AccessibleNode& node, int depth, QTextStream& out)
+{
+    out << QString(depth * 2, u' ') << node.role << " \"" << node.name << "\"";
+    if (!node.description.isEmpty())
+        out << " (" << node.description << ")";
+    out << (node.isChecked ? " checked" : "") << (node.isShowing ? "" : " hidden") << "\n";
+    for (const AccessibleNode& child : node.children)
+        describe(child, depth + 1, out);
 }
 
 void collect(const AccessibleNode& node, const QString& role, const std::optional<QString>& name,
@@ -90,6 +101,14 @@ std::vector<QString> AccessibleNode::childNames() const
     for (const AccessibleNode& child : children)
         names.push_back(child.name);
     return names;
+}
+
+std::string AccessibleNode::outline() const
+{
+    QString text;
+    QTextStream out(&text);
+    describe(*this, 0, out);
+    return text.toStdString();
 }
 
 std::optional<AccessibleNode> readAccessibleApplication(const QList<qint64>& processIds)

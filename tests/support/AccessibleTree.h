@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -26,6 +27,9 @@ struct AccessibleNode {
     const AccessibleNode* find(const QString& wantedRole, const QString& wantedName) const;
     // The names of the children, in order.
     std::vector<QString> childNames() const;
+    // The tree from here as indented lines of role, name, description and states, for a failure's
+    // message.
+    std::string outline() const;
 };
 
 // Reads the accessible tree of the application whose process has one of processIds (its ids in

@@ -88,9 +88,8 @@ public:
     QPushButton* backButton() const { return backButton_; }
     QPushButton* primaryButton() const { return primaryButton_; }
     VoxtideStepProgress* stepProgress() const { return progress_; }
-    // The current step's illustration, title and body text.
+    // The current step's illustration and body text.
     QWidget* illustration() const { return illustration_; }
-    WelcomeText* titleText() const { return title_; }
     WelcomeText* bodyText() const { return body_; }
 
 signals:

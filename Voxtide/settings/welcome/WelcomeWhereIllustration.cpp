@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QTime>
 #include <algorithm>
-#include <array>
 
 namespace {
+
+// The menu's divider line lies below this many entries.
+constexpr int entriesAboveDivider = 2;
 
 constexpr int paddedIconSide = WelcomeWhereIllustration::iconSide + 2 * WelcomeWhereIllustration::iconPadding;
 
@@ -47,6 +49,7 @@ WelcomeWhereIllustration::WelcomeWhereIllustration(QWidget* parent)
     : QWidget(parent)
     , clockText_(QLocale().toString(QTime::currentTime(), clockFormat))
 {
+    VoxtideAccessibleWidget::installFactory();
     VoxtideTheme::followAppearance(this);
 }
 
@@ -86,6 +89,37 @@ QRectF WelcomeWhereIllustration::menuRect() const
     return {paddedIconRect().left(), barRect().bottom() + spacing, menuWidth, menuHeight()};
 }
 
+QRectF WelcomeWhereIllustration::clockRect() const
+{
+    const QRectF bar = barRect();
+    const qreal left = paddedIconRect().right() + 3 * barItemSpacing + 2 * otherItemSide;
+    return {left, bar.top(), clockWidth() + 1, bar.height()};
+}
+
+QStringList WelcomeWhereIllustration::menuEntries()
+{
+    return {tr("Settings…"), tr("Show welcome"), tr("Quit Voxtide")};
+}
+
+QRectF WelcomeWhereIllustration::menuEntryRect(qsizetype entry) const
+{
+    const QRectF menu = menuRect();
+    const qreal top = menu.top() + qreal(entry) * menuEntryHeight() + (entry >= entriesAboveDivider ? 1 : 0);
+    return {menu.left() + menuEntrySidePadding, top + menuEntryVerticalPadding, menu.width() - 2 * menuEntrySidePadding,
+        menuEntryHeight() - 2 * menuEntryVerticalPadding};
+}
+
+QAccessibleInterface* WelcomeWhereIllustration::makeAccessible()
+{
+    QList<VoxtideAccessibleWidget::Part> texts{
+        {.name = [this] { return clockText_; }, .rect = [this] { return clockRect().toAlignedRect(); }}};
+    const QStringList entries = menuEntries();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        texts.append({.name = [entry = entries[i]] { return entry; },
+            .rect = [this, i] { return menuEntryRect(i).toAlignedRect(); }});
+    return new VoxtideAccessibleWidget(this, QAccessible::Grouping, texts);
+}
+
 void WelcomeWhereIllustration::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -112,7 +146,7 @@ void WelcomeWhereIllustration::paintEvent(QPaintEvent*)
     }
     painter.setFont(clockFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(x, bar.top(), clockWidth() + 1, bar.height()), Qt::AlignLeft | Qt::AlignVCenter, clockText_);
+    painter.drawText(clockRect(), Qt::AlignLeft | Qt::AlignVCenter, clockText_);
 
     const QRectF menu = menuRect();
     const QPainterPath menuShape = VoxtideShape::continuousRect(menu, menuRadius);
@@ -120,18 +154,10 @@ void WelcomeWhereIllustration::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipPath(menuShape);
     painter.setFont(VoxtideTheme::bodyFont());
-    qreal y = menu.top();
-    const std::array<QString, 3> entries{tr("Settings…"), tr("Show welcome"), tr("Quit Voxtide")};
-    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
-        if (entry == 2) {
-            painter.fillRect(QRectF(menu.left(), y, menu.width(), 1), border);
-            y += 1;
-        }
-        const QRectF line(menu.left() + menuEntrySidePadding, y + menuEntryVerticalPadding,
-            menu.width() - 2 * menuEntrySidePadding, menuEntryHeight() - 2 * menuEntryVerticalPadding);
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, entries[entry]);
-        y += menuEntryHeight();
-    }
+    const QStringList entries = menuEntries();
+    painter.fillRect(QRectF(menu.left(), menu.top() + entriesAboveDivider * menuEntryHeight(), menu.width(), 1), border);
+    for (qsizetype entry = 0; entry < entries.size(); ++entry)
+        painter.drawText(menuEntryRect(entry), Qt::AlignLeft | Qt::AlignVCenter, entries[entry]);
     painter.restore();
     VoxtideShape::strokeInside(painter, menu, menuRadius, 1, border);
 }

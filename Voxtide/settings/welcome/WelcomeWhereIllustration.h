@@ -1,12 +1,15 @@
 #pragma once
 
+#include "Voxtide/toolkit/VoxtideAccessibleWidget.h"
+
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 // A mock tray bar at the top of a screen, with the application's keycap icon, two other items and
-// a clock, over the application's menu, whose left edge lines up under the icon's.
-class WelcomeWhereIllustration : public QWidget {
+// a clock, over the application's menu, whose left edge lines up under the icon's. Assistive
+// technologies read the clock and the menu's entries.
+class WelcomeWhereIllustration : public QWidget, public VoxtideAccessibleWidget::Source {
     Q_OBJECT
 public:
     static constexpr int spacing = 8;
@@ -36,6 +39,12 @@ public:
     QRectF barRect() const;
     QRectF paddedIconRect() const;
     QRectF menuRect() const;
+    QRectF clockRect() const;
+    // The menu's entries and where each one's text lies.
+    static QStringList menuEntries();
+    QRectF menuEntryRect(qsizetype entry) const;
+
+    QAccessibleInterface* makeAccessible() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
