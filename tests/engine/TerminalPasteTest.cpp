@@ -4,6 +4,7 @@
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "tests/support/DesktopPrograms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessStall.h"
 #include "tests/support/TextFieldProcess.h"
 #include "tests/support/XTestInput.h"
 
@@ -68,27 +69,48 @@ struct Terminal {
     const char* identifier;
 };
 
-struct TerminalPaste : DesktopPasteTest, testing::WithParamInterface<Terminal> { };
+struct TerminalPaste : DesktopPasteTest, testing::WithParamInterface<Terminal> {
+    // Runs a shell in the terminal that reads one line, pastes a two-line dictation (the terminal
+    // held stopped for stall meanwhile, as a busy one is) and presses Return; expects the line the
+    // shell read, and both selections back.
+    void pasteALine(std::chrono::milliseconds stall)
+    {
+        const QString script = folder.filePath(QStringLiteral("read-line.sh"));
+        const QString received = folder.filePath(QStringLiteral("received"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(lineReader) > 0);
+        file.close();
+        QProcess& terminal = programs.start(QString::fromLatin1(GetParam().program),
+            GetParam().arguments + QStringList {QStringLiteral("sh"), script, received});
+        ASSERT_TRUE(DesktopPrograms::waitForFront(GetParam().identifier));
+        ASSERT_TRUE(runEventLoopUntil([&] { return QFile::exists(received + QStringLiteral(".ready")); }));
+
+        bool done = false;
+        {
+            const testsupport::ProcessStall stalled(stall.count() > 0 ? terminal.processId() : 0);
+            TextInjector::shared().pasteText("echo Grüße aus Köln\nrm -rf build", [&] { done = true; });
+            runEventLoopUntil([] { return false; }, stall);
+        }
+        ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+        keyboard.tapKey("Return");
+        ASSERT_TRUE(runEventLoopUntil([&] { return QFile::exists(received); }));
+        QFile line(received);
+        ASSERT_TRUE(line.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(line.readAll()), QStringLiteral("echo Grüße aus Köln rm -rf build"));
+        expectSelectionsRestored();
+    }
+};
 
 TEST_P(TerminalPaste, TheTextArrivesAsOneLineAndBothSelectionsComeBack)
 {
-    const QString script = folder.filePath(QStringLiteral("read-line.sh"));
-    const QString received = folder.filePath(QStringLiteral("received"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(lineReader) > 0);
-    file.close();
-    programs.start(QString::fromLatin1(GetParam().program),
-        GetParam().arguments + QStringList {QStringLiteral("sh"), script, received});
-    ASSERT_TRUE(DesktopPrograms::waitForFront(GetParam().identifier));
-    ASSERT_TRUE(runEventLoopUntil([&] { return QFile::exists(received + QStringLiteral(".ready")); }));
+    pasteALine(std::chrono::milliseconds(0));
+}
 
-    pasteAndWait(QStringLiteral("echo Grüße aus Köln\nrm -rf build"));
-    keyboard.tapKey("Return");
-    ASSERT_TRUE(runEventLoopUntil([&] { return QFile::exists(received); }));
-    QFile line(received);
-    ASSERT_TRUE(line.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(line.readAll()), QStringLiteral("echo Grüße aus Köln rm -rf build"));
-    expectSelectionsRestored();
+// xterm pastes from the primary selection, the others from the clipboard: whichever the terminal
+// fetches, late, both selections wait for it.
+TEST_P(TerminalPaste, ATerminalThatFetchesOverASecondLateGetsTheLine)
+{
+    pasteALine(std::chrono::milliseconds(1500));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalPaste,

@@ -1,10 +1,15 @@
 #include "Voxtide/engine/TextInjector.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessStall.h"
 #include "tests/support/TextFieldProcess.h"
+#include "tests/support/XTestInput.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,8 +25,10 @@
 
 using testing::IsEmpty;
 using testing::Optional;
+using testsupport::ProcessStall;
 using testsupport::runEventLoopUntil;
 using testsupport::TextFieldProcess;
+using testsupport::XTestInput;
 using Formats = TextFieldProcess::Formats;
 
 namespace {
@@ -106,11 +113,16 @@ private:
 };
 
 // The real clipboard and XTest on the session's X server, pasting into the helper's text field.
+// The field stays off the accessibility bus: the focus check before a paste asks the focused
+// program over the bus and waits for each answer, which a stalled field would hold up. Another
+// program, started first, can hold the user's clipboard, so that stalling the field holds up
+// only the paste.
 struct TextInjectorX11Test : testing::Test {
     void SetUp() override
     {
         ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
-        ASSERT_TRUE(field.start());
+        ASSERT_TRUE(owner.start(false));
+        ASSERT_TRUE(field.start(false));
     }
 
     void pasteAndWait(const QString& text)
@@ -120,6 +132,7 @@ struct TextInjectorX11Test : testing::Test {
         ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     }
 
+    TextFieldProcess owner;
     TextFieldProcess field;
 };
 
@@ -221,19 +234,121 @@ TEST_F(TextInjectorX11Test, TheClipboardAlwaysHasAnOwnerDuringAPaste)
     EXPECT_THAT(field.clipboard(), Optional(Formats {{QStringLiteral("text/plain"), QByteArray("mine")}}));
 }
 
-TEST_F(TextInjectorX11Test, SomethingCopiedWithinTheDelayIsOverwrittenByTheRestore)
+// The field reads the clipboard late, as a busy, swapped-out or remote program does: the restore
+// waits for its fetch, however late, and the user's contents come back afterwards all the same.
+TEST_F(TextInjectorX11Test, AFieldThatFetchesLateGetsTheTextAndTheClipboardComesBack)
+{
+    const struct {
+        const char* name;
+        std::chrono::milliseconds stall;
+    } cases[] = {
+        {"at once", std::chrono::milliseconds(0)},
+        {"a few hundred milliseconds late", std::chrono::milliseconds(400)},
+        {"over a second late", std::chrono::milliseconds(1500)},
+    };
+    const Formats mine {{QStringLiteral("text/plain"), QByteArray("copied before, ü\n")},
+        {QStringLiteral("text/html"), QByteArray("<b>copied</b> before, ü")}};
+    QString expectedField;
+    for (const auto& scenario : cases) {
+        SCOPED_TRACE(scenario.name);
+        ASSERT_TRUE(owner.setClipboard(mine));
+        bool done = false;
+        {
+            const ProcessStall stall(scenario.stall.count() > 0 ? field.processId() : 0);
+            TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
+            runEventLoopUntil([] { return false; }, scenario.stall);
+        }
+        expectedField += dictatedText;
+        EXPECT_THAT(field.waitForText(expectedField), Optional(expectedField));
+        ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+        EXPECT_THAT(field.clipboard(), Optional(mine));
+        EXPECT_THAT(owner.clipboard(), Optional(mine));
+    }
+}
+
+// The keys were dropped (no window has the keyboard focus): nothing fetches the text, and the
+// user's contents come back once the wait for a fetch is over.
+TEST_F(TextInjectorX11Test, WhenNothingFetchesTheTextTheClipboardComesBackAfterTheWait)
 {
     const Formats mine {{QStringLiteral("text/plain"), QByteArray("mine")}};
     ASSERT_TRUE(field.setClipboard(mine));
+    XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    input.dropKeyboardFocus();
+
     bool done = false;
+    QElapsedTimer sincePaste;
+    sincePaste.start();
     TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
-    // Copied at once, well within the delay even on a busy machine (another process could be late).
-    QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
-    ASSERT_FALSE(done);
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
-    const std::optional<Formats> after = field.clipboard();
-    ASSERT_TRUE(after);
-    EXPECT_EQ(*after, mine);
+    EXPECT_GE(sincePaste.durationElapsed(), TextInjector::fetchWaitLimit);
+    EXPECT_THAT(field.clipboard(), Optional(mine));
+    EXPECT_THAT(field.text(), Optional(QString()));
+}
+
+// A clipboard manager fetches the dictated text as soon as it is written, long before the stalled
+// field pastes; that fetch must not let the restore run before the field's.
+TEST_F(TextInjectorX11Test, AClipboardManagersFetchIsNotTakenForThePaste)
+{
+    QTemporaryDir managerFolders;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+        environment.insert(variable, managerFolders.filePath(variable));
+    QProcess manager;
+    manager.setProcessEnvironment(environment);
+    manager.start("xfce4-clipman", {});
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Atom managerSelection = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+    ASSERT_TRUE(runEventLoopUntil([&] { return XGetSelectionOwner(display, managerSelection) != None; }));
+    XCloseDisplay(display);
+
+    const Formats mine {{QStringLiteral("text/plain"), QByteArray("mine")}};
+    ASSERT_TRUE(owner.setClipboard(mine));
+    bool done = false;
+    {
+        const ProcessStall stall(field.processId());
+        TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
+        runEventLoopUntil([] { return false; }, std::chrono::milliseconds(1500));
+    }
+    EXPECT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
+    ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+    EXPECT_THAT(field.clipboard(), Optional(mine));
+    manager.kill();
+    manager.waitForFinished();
+}
+
+// Another program takes the clipboard while the restore waits (the user copied): the restore
+// leaves the clipboard to it.
+TEST_F(TextInjectorX11Test, AnotherProgramsCopyDuringTheWaitStays)
+{
+    ASSERT_TRUE(owner.setClipboard({{QStringLiteral("text/plain"), QByteArray("mine")}}));
+    const Formats copied {{QStringLiteral("text/plain"), QByteArray("copied meanwhile")}};
+    bool done = false;
+    {
+        // The paste keys wait in the stalled field's connection while the other program copies.
+        const ProcessStall stall(field.processId());
+        TextInjector::shared().pasteText(dictatedText.toStdString(), [&] { done = true; });
+        ASSERT_TRUE(owner.setClipboard(copied));
+    }
+    ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+    EXPECT_THAT(owner.ownsClipboard(), Optional(true));
+    EXPECT_THAT(field.clipboard(), Optional(copied));
+}
+
+// Three dictations land one after another before the first paste was read: each reaches the field
+// with its own text, and the user's contents come back afterwards.
+TEST_F(TextInjectorX11Test, ThreePastesInQuickSuccessionAllArriveAndTheClipboardComesBack)
+{
+    const Formats mine {{QStringLiteral("text/plain"), QByteArray("mine")}};
+    ASSERT_TRUE(field.setClipboard(mine));
+    const QStringList texts {QStringLiteral("One. "), QStringLiteral("Zwei, drei. "), dictatedText};
+    int done = 0;
+    for (const QString& text : texts)
+        TextInjector::shared().pasteText(text.toStdString(), [&] { ++done; });
+    EXPECT_THAT(field.waitForText(texts.join(QString())), Optional(texts.join(QString())));
+    ASSERT_TRUE(runEventLoopUntil([&] { return done == 3; }));
+    EXPECT_THAT(field.clipboard(), Optional(mine));
 }
 
 // The trigger key may still be held when the text arrives; the paste must not become

@@ -35,13 +35,23 @@ public:
     TextFieldProcess(const TextFieldProcess&) = delete;
     TextFieldProcess& operator=(const TextFieldProcess&) = delete;
 
-    // Starts the helper and waits until its field has the keyboard focus.
-    bool start()
+    // Starts the helper and waits until its field has the keyboard focus. Off the accessibility
+    // bus, as xterm is, nobody can ask it about its focus.
+    bool start(bool onAccessibilityBus = true)
     {
+        if (!onAccessibilityBus) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+            // Where Qt looks first for the bus: an address that leads nowhere.
+            environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+            process_.setProcessEnvironment(environment);
+        }
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(VOXTIDE_TEXT_FIELD_HELPER), {});
         return readLine() == QStringLiteral("ready");
     }
+
+    qint64 processId() const { return process_.processId(); }
 
     std::optional<QString> text()
     {

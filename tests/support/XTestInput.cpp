@@ -109,4 +109,10 @@ unsigned long XTestInput::inputFocus()
     return focus;
 }
 
+void XTestInput::dropKeyboardFocus()
+{
+    XSetInputFocus(display_, None, RevertToNone, CurrentTime);
+    XSync(display_, False);
+}
+
 } // namespace testsupport

@@ -40,6 +40,8 @@ public:
     void ungrabKeyboard();
     // The window that has the keyboard focus.
     unsigned long inputFocus();
+    // Gives the keyboard focus to no window: the server drops every key until a window takes it.
+    void dropKeyboardFocus();
 
 private:
     unsigned int keyCode(const char* name);
