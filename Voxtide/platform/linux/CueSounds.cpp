@@ -4,6 +4,7 @@
 
 #include <QAudioSink>
 #include <QBuffer>
+#include <QMediaDevices>
 #include <array>
 #include <sndfile.hh>
 
@@ -33,6 +34,9 @@ CueSounds::CueSounds()
         if (!cue.samples.isEmpty())
             cues_.emplace(QString::fromLatin1(name), std::move(cue));
     }
+    // Qt connects to the sound server when it is first asked about an output: ask now, at start-up,
+    // not at the first cue.
+    QMediaDevices::defaultAudioOutput();
 }
 
 CueSounds::~CueSounds() = default;
