@@ -101,17 +101,32 @@ TEST_F(PillOnXServer, AClickOnThePillFinishesWithoutTakingTheFocus)
 struct LookCase {
     const char* name;
     std::function<void(FloatingPillController&)> show;
+    // The pointer then comes to rest on the pill, until it offers its action.
+    bool pointerOver = false;
 };
 
 class PillLookOnXServer : public testing::TestWithParam<LookCase> {
 protected:
-    void SetUp() override { ASSERT_FALSE(platform::LinuxPlatform::install().has_value()); }
+    void SetUp() override
+    {
+        ASSERT_FALSE(platform::LinuxPlatform::install().has_value());
+        ASSERT_TRUE(input.isOpen());
+        input.movePointer({ 5, 5 });
+    }
 
     // The pill's window as the X server holds it.
     QImage onScreen() const
     {
         return QGuiApplication::primaryScreen()->grabWindow(pill.panel()->winId()).toImage().convertToFormat(
             QImage::Format_ARGB32_Premultiplied);
+    }
+
+    // A view over the pill's models, put on screen as the pill's own was.
+    FloatingPillView shownView()
+    {
+        FloatingPillView view(pill.stateHolder(), pill.interaction());
+        view.didAppear(VoxtideHUDDot::Clock::now());
+        return view;
     }
 
     // What the pill's view draws over a clear window of the panel's size.
@@ -122,8 +137,7 @@ protected:
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        FloatingPillView view(pill.stateHolder(), pill.interaction());
-        view.paint(painter, QRectF(image.rect()), FloatingPillView::currentMoment());
+        shownView().paint(painter, QRectF(image.rect()), FloatingPillView::currentMoment());
         return image;
     }
 
@@ -133,8 +147,7 @@ protected:
     {
         if (screen.size() != reference.size())
             return reference.width() * reference.height();
-        FloatingPillView view(pill.stateHolder(), pill.interaction());
-        const QRect moving = view.animatedArea(QRectF(reference.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect moving = shownView().animatedArea(QRectF(reference.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
         int differing = 0;
         for (int y = 0; y < reference.height(); ++y) {
             for (int x = 0; x < reference.width(); ++x) {
@@ -148,13 +161,18 @@ protected:
         return differing;
     }
 
+    testsupport::XTestInput input;
     FloatingPillController pill;
 };
 
 TEST_P(PillLookOnXServer, ShowsExactlyWhatItsViewDraws)
 {
     GetParam().show(pill);
-    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return pill.panel()->isVisible(); }));
+    ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return pill.panel()->isExposed(); }));
+    if (GetParam().pointerOver) {
+        input.movePointer(pill.panel()->geometry().center());
+        ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return pill.interaction().actionWord().has_value(); }, 5s));
+    }
     QImage screen;
     int differing = -1;
     testsupport::runEventLoopUntil([&] {
@@ -177,11 +195,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, PillLookOnXServer,
                 pill.stateHolder().setAudioLevel(0.4);
                 pill.showListening();
             } },
+        LookCase { "listeningFinish",
+            [](FloatingPillController& pill) {
+                pill.interaction().setIsToggleMode(true);
+                pill.interaction().setPhase(Phase::listening);
+                pill.showListening();
+            },
+            true },
         LookCase { "transcribing",
             [](FloatingPillController& pill) {
                 pill.interaction().setPhase(Phase::transcribing);
                 pill.showTranscribing();
             } },
+        LookCase { "transcribingCancel",
+            [](FloatingPillController& pill) {
+                pill.interaction().setPhase(Phase::transcribing);
+                pill.showTranscribing();
+            },
+            true },
         LookCase { "inserted", [](FloatingPillController& pill) { pill.showPasted(); } },
         LookCase { "error", [](FloatingPillController& pill) { pill.showError(QStringLiteral("Could not start recording")); } },
         LookCase { "errorLong",
