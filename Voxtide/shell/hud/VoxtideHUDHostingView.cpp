@@ -41,19 +41,19 @@ void VoxtideHUDHostingView::modelChanged()
 void VoxtideHUDHostingView::drawAll()
 {
     drawnFace_.reset();
-    draw(QRegion(QRect(QPoint(0, 0), size())));
+    if (draw(QRegion(QRect(QPoint(0, 0), size()))))
+        drawnFace_ = rootView_.face();
 }
 
-void VoxtideHUDHostingView::draw(const QRegion& region)
+bool VoxtideHUDHostingView::draw(const QRegion& region)
 {
     if (!isExposed())
-        return;
+        return false;
     QRegion dirty = region;
     if (backingStore_.size() != size()) {
         backingStore_.resize(size());
         dirty = QRegion(QRect(QPoint(0, 0), size()));
     }
-    const bool drawsAll = dirty.contains(QRect(QPoint(0, 0), size()));
     // The backing store clears the region to transparent, since the window has an alpha channel.
     backingStore_.beginPaint(dirty);
     {
@@ -65,8 +65,7 @@ void VoxtideHUDHostingView::draw(const QRegion& region)
     }
     backingStore_.endPaint();
     backingStore_.flush(dirty);
-    if (drawsAll)
-        drawnFace_ = rootView_.face();
+    return true;
 }
 
 void VoxtideHUDHostingView::drawFrame()

@@ -22,7 +22,6 @@ public:
     explicit VoxtideHUDHostingView(FloatingPillView rootView);
 
     FloatingPillView& rootView() { return rootView_; }
-    const FloatingPillView& rootView() const { return rootView_; }
 
     // Called with true when the pointer enters the window, false when it leaves.
     std::function<void(bool)> onHoverChange;
@@ -56,7 +55,8 @@ private:
 
     QRectF bounds() const;
     void drawAll();
-    void draw(const QRegion& region);
+    // Draws region (all of it after a resize) if the window is on screen; answers whether it did.
+    bool draw(const QRegion& region);
     void drawFrame();
     void updateAnimation();
     void announceAccessibility();
