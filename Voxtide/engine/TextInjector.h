@@ -40,7 +40,7 @@ public:
     static constexpr std::chrono::milliseconds fetchSettleTime {100};
     // When nothing fetches the text (the keys were dropped, the focus was no text field), the
     // restore comes this long after the paste shortcut.
-    static constexpr std::chrono::milliseconds fetchWaitLimit {3000};
+    static constexpr std::chrono::milliseconds fetchWaitLimit {5000};
     // Reading the user's clipboard stops after this; what was read by then is what comes back.
     static constexpr std::chrono::milliseconds snapshotTimeLimit {2000};
 
