@@ -97,19 +97,23 @@ void TextInjector::pasteNext()
 
     pasting_ = true;
     keysPostedAt_ = std::chrono::steady_clock::now();
-    lastFetchAt_.reset();
+    fetchedAt_.reset();
     scheduleDone();
 }
 
 void TextInjector::noteFetch()
 {
-    lastFetchAt_ = std::chrono::steady_clock::now();
+    // Only the first fetch moves the restore: a program that keeps reading the clipboard must not
+    // hold it off for ever.
+    if (fetchedAt_)
+        return;
+    fetchedAt_ = std::chrono::steady_clock::now();
     scheduleDone();
 }
 
 void TextInjector::scheduleDone()
 {
-    const auto doneAt = lastFetchAt_ ? std::max(keysPostedAt_ + shortestRestoreDelay, *lastFetchAt_ + fetchSettleTime)
+    const auto doneAt = fetchedAt_ ? std::max(keysPostedAt_ + shortestRestoreDelay, *fetchedAt_ + fetchSettleTime)
                                      : keysPostedAt_ + fetchWaitLimit;
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(doneAt - std::chrono::steady_clock::now());
     doneTimer_->start(std::max(remaining, std::chrono::milliseconds::zero()));

@@ -178,6 +178,19 @@ TEST_F(TextInjectorTest, DataTheOwnerCannotDeliverIsLeftOut)
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "kept"}}));
 }
 
+// Some programs read the clipboard again and again: only the first fetch counts.
+TEST_F(TextInjectorTest, AProgramThatKeepsFetchingDoesNotHoldOffTheRestore)
+{
+    pasteboard().setItems({{{plainText, "mine"}}});
+    bool done = false;
+    TextInjector::shared().pasteText("dictated", [&] { done = true; });
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        pasteboard().fetchText();
+        return done;
+    }));
+    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+}
+
 // The user copies (or selects) while the restore waits: the restore leaves that selection alone.
 // Copied before the fetch, the copy is what the front application gets, and the restore comes only
 // after the wait for a fetch of the dictated text.

@@ -70,6 +70,14 @@ void LinuxPasteboard<Interface>::writeItem(const std::vector<Pasteboard::Entry>&
     QGuiApplication::clipboard()->setMimeData(contents.release(), mode_);
 }
 
+template <class Interface>
+bool LinuxPasteboard<Interface>::holdsOwnContents()
+{
+    // Qt's own belief lags behind another program's copy, and serves only without an X server.
+    return selection_.isOwnedByThisProgram().value_or(
+        mode_ == QClipboard::Clipboard ? QGuiApplication::clipboard()->ownsClipboard() : QGuiApplication::clipboard()->ownsSelection());
+}
+
 template class LinuxPasteboard<Pasteboard>;
 template class LinuxPasteboard<PrimarySelection>;
 

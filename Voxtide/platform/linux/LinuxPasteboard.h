@@ -29,7 +29,7 @@ public:
     void clearContents() override;
     // The selection holds a single item: a write replaces what an earlier write put there.
     void writeItem(const std::vector<Pasteboard::Entry>& entries) override;
-    bool holdsOwnContents() override { return selection_.isOwnedByThisProgram(); }
+    bool holdsOwnContents() override;
     void setTextReadHandler(std::function<void()> onRead) override { selection_.setTextReadHandler(std::move(onRead)); }
 
 private:

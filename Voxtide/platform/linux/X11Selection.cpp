@@ -57,10 +57,10 @@ X11Selection::~X11Selection()
     setTextReadHandler({});
 }
 
-bool X11Selection::isOwnedByThisProgram() const
+std::optional<bool> X11Selection::isOwnedByThisProgram() const
 {
     if (connection_ == nullptr)
-        return false;
+        return std::nullopt;
     const xcb_window_t owner = ownerOf(selection_);
     return owner != XCB_WINDOW_NONE && isSameClient(owner, xcb_get_setup(connection_)->resource_id_base);
 }

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -13,8 +14,8 @@ namespace platform {
 // connection: whether this program owns it, and which other programs fetch text from it. A fetch
 // counts when its target is one of the text targets Qt offers for plain text and it comes from any
 // client but the one that owns CLIPBOARD_MANAGER: a clipboard manager fetches every new contents
-// as soon as they appear, which is no paste. Without an X connection (another Qt platform) the
-// selection is never owned and never read.
+// as soon as they appear, which is no paste. Without an X connection (another Qt platform) nothing
+// is known and nothing is read.
 //
 // Threads: GUI thread only.
 class X11Selection final : public QAbstractNativeEventFilter {
@@ -25,8 +26,8 @@ public:
     X11Selection& operator=(const X11Selection&) = delete;
 
     // Asks the server (one round trip), so a copy that another program made a moment ago counts
-    // even before Qt has heard of it.
-    bool isOwnedByThisProgram() const;
+    // even before Qt has heard of it; none without an X connection.
+    std::optional<bool> isOwnedByThisProgram() const;
     // Calls onRead as a counted fetch is being served; an empty function stops the calls.
     void setTextReadHandler(std::function<void()> onRead);
 
