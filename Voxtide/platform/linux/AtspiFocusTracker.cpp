@@ -2,6 +2,8 @@
 
 #include "Voxtide/platform/linux/AtspiFocusWatcher.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 AtspiFocusTracker::AtspiFocusTracker()
@@ -12,9 +14,19 @@ AtspiFocusTracker::AtspiFocusTracker()
     QObject::connect(&thread_, &QThread::finished, watcher_, &QObject::deleteLater);
     thread_.start();
     QMetaObject::invokeMethod(watcher_, &AtspiFocusWatcher::start, Qt::QueuedConnection);
+    // Stopped with the application at the latest, while Qt's D-Bus machinery still runs: once that
+    // has gone, a question in flight would never return.
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        stopWithApplication_ = QObject::connect(application, &QObject::destroyed, [this] { stop(); });
 }
 
 AtspiFocusTracker::~AtspiFocusTracker()
+{
+    QObject::disconnect(stopWithApplication_);
+    stop();
+}
+
+void AtspiFocusTracker::stop()
 {
     thread_.quit();
     thread_.wait();

@@ -30,9 +30,12 @@ public:
     std::optional<AtspiFocusRecord::Answer> focusOf(std::optional<std::int64_t> front, QDeadlineTimer deadline);
 
 private:
+    void stop();
+
     AtspiFocusRecord record_;
     QThread thread_;
     AtspiFocusWatcher* watcher_;   // lives on thread_, deleted there when it ends
+    QMetaObject::Connection stopWithApplication_;
 };
 
 } // namespace platform

@@ -3,9 +3,17 @@
 #include "Voxtide/platform/linux/PulseAudioSource.h"
 
 #include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 namespace {
+
+// A sound server answers within a few milliseconds; the settings and welcome views ask from the
+// GUI thread, which must not wait long for a server that hangs.
+constexpr std::chrono::milliseconds answerLimit {250};
 
 std::unique_ptr<PulseAudioSource> makeServerConnection()
 {
@@ -14,8 +22,19 @@ std::unique_ptr<PulseAudioSource> makeServerConnection()
 
 } // namespace
 
+struct PulseMicrophoneAccess::Asking {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool isAsking = false;
+    Status last = Status::notDetermined;
+    std::uint64_t answers = 0;
+    // Kept connected between checks, so a periodic check costs one round trip; used only by the
+    // one thread that asks at a time.
+    std::unique_ptr<PulseAudioSource> server = makeServerConnection();
+};
+
 PulseMicrophoneAccess::PulseMicrophoneAccess()
-    : server(makeServerConnection())
+    : asking_(std::make_shared<Asking>())
 {
 }
 
@@ -31,7 +50,24 @@ MicrophoneAccess::Status PulseMicrophoneAccess::statusOf(PulseAudioSource& serve
 
 MicrophoneAccess::Status PulseMicrophoneAccess::authorizationStatus()
 {
-    return statusOf(*server);
+    std::unique_lock lock(asking_->mutex);
+    // Still asking for an earlier caller, which has waited its time already: the server hangs.
+    if (asking_->isAsking)
+        return asking_->last;
+    asking_->isAsking = true;
+    const std::uint64_t answer = asking_->answers + 1;
+    std::thread([asking = asking_] {
+        const Status status = statusOf(*asking->server);
+        {
+            std::scoped_lock guard(asking->mutex);
+            asking->last = status;
+            asking->isAsking = false;
+            ++asking->answers;
+        }
+        asking->answered.notify_all();
+    }).detach();
+    asking_->answered.wait_for(lock, answerLimit, [&] { return asking_->answers >= answer; });
+    return asking_->last;
 }
 
 void PulseMicrophoneAccess::requestAccess(std::function<void(bool granted)> completion)

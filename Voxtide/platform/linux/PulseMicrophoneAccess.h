@@ -11,7 +11,9 @@ class PulseAudioSource;
 // The microphone permission on a Linux desktop, where the sound server is the gatekeeper: granted
 // when the server accepts this client and has a default source, denied when it refuses the client,
 // restricted when it has no source to record. No desktop prompt exists: a request connects once
-// and reports what it found.
+// and reports what it found. The status is asked on a thread of its own and waited for a short
+// time only: a server that has not answered by then leaves the last status it gave (not
+// determined before its first answer), and is not asked again until it has answered.
 //
 // Threads: as MicrophoneAccess; the completion runs on a worker thread.
 class PulseMicrophoneAccess final : public MicrophoneAccess {
@@ -26,8 +28,10 @@ public:
     static Status statusOf(PulseAudioSource& server);
 
 private:
-    // Kept connected between checks, so a periodic check costs one round trip.
-    std::unique_ptr<PulseAudioSource> server;
+    struct Asking;
+
+    // Shared with the thread that asks, which may outlive this object while the server is silent.
+    std::shared_ptr<Asking> asking_;
 };
 
 } // namespace platform

@@ -6,21 +6,9 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <array>
-#include <memory>
 
 namespace platform {
 namespace {
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
-
-DisplayConnection openDisplay()
-{
-    XErrorTrap::installHandler();
-    return DisplayConnection(XOpenDisplay(nullptr));
-}
 
 bool offersXInput2(Display* display)
 {
@@ -33,32 +21,70 @@ bool offersXInput2(Display* display)
         && XIQueryVersion(display, &major, &minor) == Success;
 }
 
+// Selects the raw key events given by bits on the root window; answers whether the server took it.
+bool selectRawKeys(Display* display, std::array<unsigned char, XIMaskLen(XI_LASTEVENT)>& bits)
+{
+    XIEventMask mask { XIAllMasterDevices, static_cast<int>(bits.size()), bits.data() };
+    XErrorTrap trap(display);
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    return trap.sync() == 0;
+}
+
 } // namespace
+
+struct X11AccessibilityTrust::Connection {
+    struct Closer {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    std::unique_ptr<Display, Closer> display;
+};
+
+X11AccessibilityTrust::X11AccessibilityTrust()
+{
+    XErrorTrap::installHandler();
+}
+
+X11AccessibilityTrust::~X11AccessibilityTrust() = default;
+
+Display* X11AccessibilityTrust::display()
+{
+    if (!connection_) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return nullptr;
+        connection_ = std::make_unique<Connection>(Connection {std::unique_ptr<Display, Connection::Closer>(display)});
+    }
+    return connection_->display.get();
+}
 
 bool X11AccessibilityTrust::isProcessTrusted(bool)
 {
-    const DisplayConnection display = openDisplay();
-    if (!display)
+    std::scoped_lock guard(mutex_);
+    Display* connection = display();
+    if (connection == nullptr)
         return false;
     int event = 0;
     int error = 0;
     int major = 0;
     int minor = 0;
-    return XTestQueryExtension(display.get(), &event, &error, &major, &minor) && offersXInput2(display.get());
+    return XTestQueryExtension(connection, &event, &error, &major, &minor) && offersXInput2(connection);
 }
 
 bool X11AccessibilityTrust::probeKeyEventTap()
 {
-    const DisplayConnection display = openDisplay();
-    if (!display || !offersXInput2(display.get()))
+    std::scoped_lock guard(mutex_);
+    Display* connection = display();
+    if (connection == nullptr || !offersXInput2(connection))
         return false;
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits {};
     XISetMask(bits.data(), XI_RawKeyPress);
-    XIEventMask mask { XIAllMasterDevices, static_cast<int>(bits.size()), bits.data() };
-    XErrorTrap trap(display.get());
-    XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
-    // Closing the connection removes the selection again.
-    return trap.sync() == 0;
+    const bool accepted = selectRawKeys(connection, bits);
+    // An empty mask takes the selection back; the connection stays open for the next check, without
+    // the key events that came in between.
+    bits.fill(0);
+    selectRawKeys(connection, bits);
+    XSync(connection, True);
+    return accepted;
 }
 
 } // namespace platform

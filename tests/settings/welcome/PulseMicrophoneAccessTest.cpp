@@ -5,6 +5,7 @@
 #include "tests/support/SessionTools.h"
 
 #include <QHostAddress>
+#include <QLocalServer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -84,6 +85,14 @@ struct Answer {
     std::atomic<QThread*> thread = nullptr;
 };
 
+// The status once the server has answered: a busy machine may take longer than a check waits.
+Status answeredStatus(platform::MicrophoneAccess& access)
+{
+    Status status = Status::notDetermined;
+    testsupport::runEventLoopUntil([&] { return (status = access.authorizationStatus()) != Status::notDetermined; }, 30s);
+    return status;
+}
+
 void request(platform::MicrophoneAccess& access, Answer& answer)
 {
     access.requestAccess([&answer](bool granted) {
@@ -97,9 +106,9 @@ void request(platform::MicrophoneAccess& access, Answer& answer)
 TEST(PulseMicrophoneAccess, GrantsWhileTheServerHasADefaultSource)
 {
     platform::PulseMicrophoneAccess access;
-    EXPECT_EQ(access.authorizationStatus(), Status::authorized);
+    EXPECT_EQ(answeredStatus(access), Status::authorized);
     // The kept connection answers again.
-    EXPECT_EQ(access.authorizationStatus(), Status::authorized);
+    EXPECT_EQ(answeredStatus(access), Status::authorized);
 
     Answer answer;
     request(access, answer);
@@ -113,7 +122,7 @@ TEST(PulseMicrophoneAccess, IsRestrictedOnAServerWithoutSources)
     for (const char* module : {"module-always-sink", "module-remap-source", "module-null-sink"})
         ASSERT_TRUE(testsupport::runTool("pactl", {"unload-module", module})) << module;
     platform::PulseMicrophoneAccess access;
-    EXPECT_EQ(access.authorizationStatus(), Status::restricted);
+    EXPECT_EQ(answeredStatus(access), Status::restricted);
 
     Answer answer;
     request(access, answer);
@@ -126,15 +135,29 @@ TEST(PulseMicrophoneAccess, IsDeniedWhenTheServerRefusesThisClient)
     {
         // The same door admits a client that holds the server's cookie.
         ServerAddress address(listener.address(), qEnvironmentVariable("VOXTIDE_SESSION_DIR") + "/.config/pulse/cookie");
-        ASSERT_EQ(platform::PulseMicrophoneAccess().authorizationStatus(), Status::authorized);
+        platform::PulseMicrophoneAccess admitted;
+        ASSERT_EQ(answeredStatus(admitted), Status::authorized);
     }
     ServerAddress address(listener.address());
     platform::PulseMicrophoneAccess access;
-    EXPECT_EQ(access.authorizationStatus(), Status::denied);
+    EXPECT_EQ(answeredStatus(access), Status::denied);
 
     Answer answer;
     request(access, answer);
     EXPECT_FALSE(answer.granted);
+}
+
+// A server that takes the connection and never answers, as a hung one does, leaves the status
+// undetermined, and a check does not wait for it again while it stays silent.
+TEST(PulseMicrophoneAccess, ASilentServerLeavesTheStatusUndetermined)
+{
+    QTemporaryDir folder;
+    QLocalServer silent;
+    ASSERT_TRUE(silent.listen(folder.filePath("native")));
+    ServerAddress address("unix:" + folder.filePath("native"));
+    platform::PulseMicrophoneAccess access;
+    for (int check = 0; check < 3; ++check)
+        EXPECT_EQ(access.authorizationStatus(), Status::notDetermined);
 }
 
 } // namespace

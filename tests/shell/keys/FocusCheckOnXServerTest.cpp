@@ -101,7 +101,7 @@ TEST(FocusCheckWithoutBus, TheStartGoesThrough)
         probe.waitForReadyRead(10);
         output += probe.readAllStandardOutput();
         return output.contains("focus in");
-    }, 15s)) << "a focused button would refuse the start if the focus could be read";
+    })) << "a focused button would refuse the start if the focus could be read";
     EXPECT_EQ(platform::Service<FocusedElement>::get().describe(), std::unexpected(FocusedElement::Failure::serviceUnavailable));
     EXPECT_TRUE(HotKeyManager::isTextInputFocused());
     probe.kill();
@@ -180,13 +180,13 @@ TEST_F(FocusCheckInPrograms, TheAnswerFollowsTheFocusBetweenATerminalAndATextFie
     ASSERT_TRUE(testsupport::runEventLoopUntil([] {
         const auto element = platform::Service<FocusedElement>::get().describe();
         return element && element->isTerminal;
-    }, 15s));
+    }));
 
     ASSERT_TRUE(startProbe("line-edit"));
     ASSERT_TRUE(testsupport::runEventLoopUntil([] {
         const auto element = platform::Service<FocusedElement>::get().describe();
         return element && element->role == "AXTextField";
-    }, 15s));
+    }));
     EXPECT_FALSE(platform::Service<FocusedElement>::get().describe()->isTerminal);
 
     // Closing the field's window hands the focus back to the terminal.
@@ -196,7 +196,7 @@ TEST_F(FocusCheckInPrograms, TheAnswerFollowsTheFocusBetweenATerminalAndATextFie
     EXPECT_TRUE(testsupport::runEventLoopUntil([] {
         const auto element = platform::Service<FocusedElement>::get().describe();
         return element && element->isTerminal;
-    }, 15s));
+    }));
 }
 
 // A program that hangs after it has told where its focus is keeps that answer: nobody asks it.
@@ -207,7 +207,7 @@ TEST_F(FocusCheckInPrograms, AProgramThatHangsKeepsWhatItLastSaid)
     ASSERT_TRUE(testsupport::runEventLoopUntil([] {
         const auto element = platform::Service<FocusedElement>::get().describe();
         return element && element->role == "AXTextField";
-    }, 15s));
+    }));
 
     const Stopped hung(probe);
     for (int press = 0; press < 3; ++press) {
@@ -230,7 +230,7 @@ TEST(FocusCheckOfAHungProgram, LetsTheStartThroughWithoutItsAnswer)
         probe.waitForReadyRead(10);
         output += probe.readAllStandardOutput();
         return output.contains("focus in");
-    }, 15s));
+    }));
     const Stopped hung(probe);
 
     // Installed now, the focus check has heard nothing from the program before it stopped.
@@ -251,7 +251,7 @@ TEST_F(FocusCheckInPrograms, TheAnswerFollowsTheFocusWithinAProgram)
     programs.start("yad", {"--form", "--field=Name", "--button=Continue:0"});
     ASSERT_TRUE(testsupport::DesktopPrograms::waitForFront("Yad"));
     const auto focusIsTextInput = [](bool expected) {
-        return testsupport::runEventLoopUntil([&] { return HotKeyManager::isTextInputFocused() == expected; }, 15s);
+        return testsupport::runEventLoopUntil([&] { return HotKeyManager::isTextInputFocused() == expected; });
     };
     ASSERT_TRUE(focusIsTextInput(true)) << "the form's field has the focus";
     input.tapKey("Tab");
