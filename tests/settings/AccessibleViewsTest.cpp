@@ -27,6 +27,7 @@ struct AccessibleSettingsTest : settingstest::SettingsTest {};
 TEST_F(AccessibleSettingsTest, EveryControlIsNamedByItsRowAndEveryTextIsThere)
 {
     setAccessibility(false);
+    shipTinyModel();
     open();
     const auto tree = treeWith("check box", "Sounds");
     ASSERT_TRUE(tree);
@@ -121,6 +122,7 @@ TEST_F(AccessibleSettingsTest, ATextThatChangesIsReadAnew)
 TEST_F(AccessibleSettingsTest, EveryModelStatusLineReadsAsItIsDrawn)
 {
     using Case = ModelDisplayStatus::Case;
+    shipTinyModel();
     struct Line {
         const char* model;
         std::function<void()> reach;
