@@ -49,6 +49,8 @@ TextInjector::TextInjector()
     : doneTimer_(new QTimer(this))
 {
     doneTimer_->setSingleShot(true);
+    // A coarse timer may fire 5 % early, and the restore must never come before its time.
+    doneTimer_->setTimerType(Qt::PreciseTimer);
     connect(doneTimer_, &QTimer::timeout, this, &TextInjector::finishPaste);
 }
 
