@@ -117,7 +117,7 @@ void TextInjector::scheduleDone()
 {
     const auto doneAt = fetchedAt_ ? std::max(keysPostedAt_ + shortestRestoreDelay, *fetchedAt_ + fetchSettleTime)
                                      : keysPostedAt_ + fetchWaitLimit;
-    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(doneAt - std::chrono::steady_clock::now());
+    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(doneAt - std::chrono::steady_clock::now());
     doneTimer_->start(std::max(remaining, std::chrono::milliseconds::zero()));
 }
 
