@@ -49,7 +49,7 @@ TextInjector::TextInjector()
     : doneTimer_(new QTimer(this))
 {
     doneTimer_->setSingleShot(true);
-    // A coarse timer may fire up to 5% early, and the restore must never come before its time.
+    // A coarse timer may fire 5 % early, and the restore must never come before its time.
     doneTimer_->setTimerType(Qt::PreciseTimer);
     connect(doneTimer_, &QTimer::timeout, this, &TextInjector::finishPaste);
 }
