@@ -13,12 +13,6 @@ bool VoxtideAccessibleElement::isValid() const
     return widget_ != nullptr;
 }
 
-QObject* VoxtideAccessibleElement::object() const
-{
-    // Not the widget: that one has its own element.
-    return nullptr;
-}
-
 QWindow* VoxtideAccessibleElement::window() const
 {
     QAccessibleInterface* parent = this->parent();
@@ -30,26 +24,6 @@ QAccessibleInterface* VoxtideAccessibleElement::parent() const
     return widget_ != nullptr ? QAccessible::queryAccessibleInterface(widget_) : nullptr;
 }
 
-QAccessibleInterface* VoxtideAccessibleElement::child(int) const
-{
-    return nullptr;
-}
-
-int VoxtideAccessibleElement::childCount() const
-{
-    return 0;
-}
-
-int VoxtideAccessibleElement::indexOfChild(const QAccessibleInterface*) const
-{
-    return -1;
-}
-
-QAccessibleInterface* VoxtideAccessibleElement::childAt(int, int) const
-{
-    return nullptr;
-}
-
 QAccessibleInterface* VoxtideAccessibleElement::focusChild() const
 {
     return nullptr;
@@ -58,10 +32,6 @@ QAccessibleInterface* VoxtideAccessibleElement::focusChild() const
 QString VoxtideAccessibleElement::text(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name && widget_ != nullptr ? part_.name() : QString();
-}
-
-void VoxtideAccessibleElement::setText(QAccessible::Text, const QString&)
-{
 }
 
 QRect VoxtideAccessibleElement::rect() const
@@ -108,9 +78,4 @@ void VoxtideAccessibleElement::doAction(const QString& actionName)
 {
     if (actionName == pressAction() && part_.press && widget_ != nullptr && widget_->isEnabled())
         part_.press();
-}
-
-QStringList VoxtideAccessibleElement::keyBindingsForAction(const QString&) const
-{
-    return {};
 }

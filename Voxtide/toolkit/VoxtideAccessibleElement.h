@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAccessible>
-#include <QAccessibleActionInterface>
+#include "Voxtide/toolkit/VoxtideAccessibleLeaf.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -13,7 +13,7 @@
 // element, which owns it.
 //
 // Threads: GUI thread only (Qt's accessibility bridge asks there).
-class VoxtideAccessibleElement final : public QAccessibleInterface, public QAccessibleActionInterface {
+class VoxtideAccessibleElement final : public VoxtideAccessibleLeaf {
 public:
     struct Part {
         QAccessible::Role role = QAccessible::StaticText;
@@ -29,16 +29,10 @@ public:
     VoxtideAccessibleElement(QWidget* widget, Part part);
 
     bool isValid() const override;
-    QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
     QString text(QAccessible::Text kind) const override;
-    void setText(QAccessible::Text kind, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -46,7 +40,6 @@ public:
 
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
-    QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     QPointer<QWidget> widget_;

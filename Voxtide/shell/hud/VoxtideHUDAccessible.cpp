@@ -12,11 +12,6 @@ bool VoxtideHUDAccessible::isValid() const
     return view_ != nullptr;
 }
 
-QObject* VoxtideHUDAccessible::object() const
-{
-    return nullptr;
-}
-
 QWindow* VoxtideHUDAccessible::window() const
 {
     return view_;
@@ -27,33 +22,9 @@ QAccessibleInterface* VoxtideHUDAccessible::parent() const
     return QAccessible::queryAccessibleInterface(view_);
 }
 
-QAccessibleInterface* VoxtideHUDAccessible::child(int) const
-{
-    return nullptr;
-}
-
-int VoxtideHUDAccessible::childCount() const
-{
-    return 0;
-}
-
-int VoxtideHUDAccessible::indexOfChild(const QAccessibleInterface*) const
-{
-    return -1;
-}
-
-QAccessibleInterface* VoxtideHUDAccessible::childAt(int, int) const
-{
-    return nullptr;
-}
-
 QString VoxtideHUDAccessible::text(QAccessible::Text kind) const
 {
     return kind == QAccessible::Name ? view_->rootView().accessibilityLabel() : QString();
-}
-
-void VoxtideHUDAccessible::setText(QAccessible::Text, const QString&)
-{
 }
 
 QRect VoxtideHUDAccessible::rect() const
@@ -88,9 +59,4 @@ void VoxtideHUDAccessible::doAction(const QString& actionName)
 {
     if (actionName == pressAction() && view_->rootView().isButton())
         view_->rootView().click();
-}
-
-QStringList VoxtideHUDAccessible::keyBindingsForAction(const QString&) const
-{
-    return {};
 }

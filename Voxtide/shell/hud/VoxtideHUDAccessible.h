@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QAccessibleActionInterface>
-#include <QAccessibleInterface>
+#include "Voxtide/toolkit/VoxtideAccessibleLeaf.h"
 
 class VoxtideHUDHostingView;
 
@@ -9,20 +8,14 @@ class VoxtideHUDHostingView;
 // the interaction model, and it is a button (that can be pressed) exactly when a click does
 // something. The dot, bars and label are drawn, not elements of their own: the pill reads as one.
 // Made and owned by the window's interface (VoxtideHUDWindowAccessible).
-class VoxtideHUDAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+class VoxtideHUDAccessible final : public VoxtideAccessibleLeaf {
 public:
     explicit VoxtideHUDAccessible(VoxtideHUDHostingView* view);
 
     bool isValid() const override;
-    QObject* object() const override;
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override;
-    int childCount() const override;
-    int indexOfChild(const QAccessibleInterface* child) const override;
-    QAccessibleInterface* childAt(int x, int y) const override;
     QString text(QAccessible::Text kind) const override;
-    void setText(QAccessible::Text kind, const QString& text) override;
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
@@ -30,7 +23,6 @@ public:
 
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
-    QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
     VoxtideHUDHostingView* view_;
