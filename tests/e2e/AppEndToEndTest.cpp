@@ -5,6 +5,7 @@
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 #include "tests/e2e/PillWatcher.h"
 #include "tests/e2e/VoxtideProgram.h"
+#include "tests/support/ClipboardManagerProcess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
 #include "tests/support/Speech.h"
@@ -16,7 +17,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
@@ -43,7 +43,6 @@ constexpr QPoint trayIconCentre {12, 12};
 constexpr int defaultSoakCount = 3;
 // A transcription with the tiny-shaped model takes seconds on a busy machine.
 constexpr std::chrono::seconds textLimit {90};
-constexpr std::chrono::seconds managerLimit {30};
 
 fs::path testModel(const char* variant)
 {
@@ -63,13 +62,6 @@ bool isBlank(const QImage& image)
             if (image.pixel(x, y) != image.pixel(0, 0))
                 return false;
     return true;
-}
-
-// Whether a clipboard manager has claimed CLIPBOARD_MANAGER on the session's X server.
-bool clipboardManagerRuns()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr && XGetSelectionOwner(x11->display(), XInternAtom(x11->display(), "CLIPBOARD_MANAGER", False)) != None;
 }
 
 // Windows of the session with title (the desktop may show the program's name after it).
@@ -257,15 +249,8 @@ class AppEndToEndQuitSignal : public AppEndToEnd, public testing::WithParamInter
 
 TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerRunning)
 {
-    // A history of its own: the manager keeps one across runs under the user's cache folder.
-    QTemporaryDir managerFolders;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        environment.insert(variable, managerFolders.filePath(variable));
-    QProcess manager;
-    manager.setProcessEnvironment(environment);
-    manager.start("xfce4-clipman", {});
-    ASSERT_TRUE(runEventLoopUntil(clipboardManagerRuns, managerLimit));
+    testsupport::ClipboardManagerProcess manager;
+    ASSERT_TRUE(manager.waitUntilReady());
     startProgram();
     startField();
     toggleDictation(testsupport::Speech("Please write hello world for me."));
@@ -281,8 +266,6 @@ TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerR
     runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
         std::chrono::seconds(10));
     EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
-    manager.kill();
-    manager.waitForFinished();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM, SIGINT),

@@ -1,5 +1,6 @@
 #include "Voxtide/engine/TextInjector.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "tests/support/ClipboardManagerProcess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProcessStall.h"
 #include "tests/support/TextFieldProcess.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -290,18 +290,8 @@ TEST_F(TextInjectorX11Test, WhenNothingFetchesTheTextTheClipboardComesBackAfterT
 // field pastes; that fetch must not let the restore run before the field's.
 TEST_F(TextInjectorX11Test, AClipboardManagersFetchIsNotTakenForThePaste)
 {
-    QTemporaryDir managerFolders;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
-        environment.insert(variable, managerFolders.filePath(variable));
-    QProcess manager;
-    manager.setProcessEnvironment(environment);
-    manager.start("xfce4-clipman", {});
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Atom managerSelection = XInternAtom(display, "CLIPBOARD_MANAGER", False);
-    ASSERT_TRUE(runEventLoopUntil([&] { return XGetSelectionOwner(display, managerSelection) != None; }));
-    XCloseDisplay(display);
+    testsupport::ClipboardManagerProcess manager;
+    ASSERT_TRUE(manager.waitUntilReady());
 
     const Formats mine {{QStringLiteral("text/plain"), QByteArray("mine")}};
     ASSERT_TRUE(owner.setClipboard(mine));
@@ -314,8 +304,6 @@ TEST_F(TextInjectorX11Test, AClipboardManagersFetchIsNotTakenForThePaste)
     EXPECT_THAT(field.waitForText(dictatedText), Optional(dictatedText));
     ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
     EXPECT_THAT(field.clipboard(), Optional(mine));
-    manager.kill();
-    manager.waitForFinished();
 }
 
 // Another program takes the clipboard while the restore waits (the user copied): the restore
