@@ -1,5 +1,7 @@
 #include "tests/e2e/PillWatcher.h"
 
+#include "tests/support/AccessibleTree.h"
+
 #include <atspi/atspi.h>
 
 namespace {
@@ -45,29 +47,30 @@ QStringList PillWatcher::names() const
 
 void PillWatcher::run()
 {
-    atspi_init();
-    atspi_set_timeout(1000, 1000);
     while (!stopping_) {
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        const int count = atspi_accessible_get_child_count(desktop, nullptr);
-        for (int i = 0; i < count; ++i) {
-            AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-            if (application == nullptr)
-                continue;
-            atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
-            gchar* name = atspi_accessible_get_name(application, nullptr);
-            if (name != nullptr && QString::fromUtf8(name) == applicationName_) {
-                QStringList seen;
-                collectNames(application, 0, seen);
-                std::scoped_lock guard(mutex_);
-                for (const QString& shown : seen)
-                    if (names_.isEmpty() || names_.last() != shown)
-                        names_ << shown;
+        testsupport::withAtspi([this] {
+            atspi_set_timeout(1000, 1000);
+            AtspiAccessible* desktop = atspi_get_desktop(0);
+            const int count = atspi_accessible_get_child_count(desktop, nullptr);
+            for (int i = 0; i < count; ++i) {
+                AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+                if (application == nullptr)
+                    continue;
+                atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
+                gchar* name = atspi_accessible_get_name(application, nullptr);
+                if (name != nullptr && QString::fromUtf8(name) == applicationName_) {
+                    QStringList seen;
+                    collectNames(application, 0, seen);
+                    std::scoped_lock guard(mutex_);
+                    for (const QString& shown : seen)
+                        if (names_.isEmpty() || names_.last() != shown)
+                            names_ << shown;
+                }
+                g_free(name);
+                g_object_unref(application);
             }
-            g_free(name);
-            g_object_unref(application);
-        }
-        g_object_unref(desktop);
+            g_object_unref(desktop);
+        });
         std::this_thread::sleep_for(pollInterval);
     }
 }

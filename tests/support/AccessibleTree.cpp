@@ -7,6 +7,7 @@
 #include <atspi/atspi.h>
 #include <unistd.h>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace testsupport {
@@ -111,23 +112,40 @@ std::string AccessibleNode::outline() const
     return text.toStdString();
 }
 
+void withAtspi(const std::function<void()>& work)
+{
+    static std::mutex mutex;
+    static GMainContext* const context = g_main_context_new();
+    const std::scoped_lock guard(mutex);
+    static const bool initialised = [] {
+        atspi_init();
+        atspi_set_main_context(context);
+        return true;
+    }();
+    Q_UNUSED(initialised);
+    // What the bus sent since the last use: applications that came or went.
+    while (g_main_context_iteration(context, FALSE)) { }
+    work();
+}
+
 std::optional<AccessibleNode> readAccessibleApplication(const QList<qint64>& processIds)
 {
-    atspi_init();
     std::optional<AccessibleNode> tree;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    const int count = atspi_accessible_get_child_count(desktop, nullptr);
-    for (int i = 0; i < count && !tree; ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (application == nullptr)
-            continue;
-        // Every read goes to the application: what it shows now, not what was cached before.
-        atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
-        if (processIds.contains(qint64(atspi_accessible_get_process_id(application, nullptr))))
-            tree = readNode(application);
-        g_object_unref(application);
-    }
-    g_object_unref(desktop);
+    withAtspi([&] {
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        const int count = atspi_accessible_get_child_count(desktop, nullptr);
+        for (int i = 0; i < count && !tree; ++i) {
+            AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (application == nullptr)
+                continue;
+            // Every read goes to the application: what it shows now, not what was cached before.
+            atspi_accessible_set_cache_mask(application, ATSPI_CACHE_NONE);
+            if (processIds.contains(qint64(atspi_accessible_get_process_id(application, nullptr))))
+                tree = readNode(application);
+            g_object_unref(application);
+        }
+        g_object_unref(desktop);
+    });
     return tree;
 }
 

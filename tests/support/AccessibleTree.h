@@ -32,6 +32,14 @@ struct AccessibleNode {
     std::string outline() const;
 };
 
+// Runs work, which may call libatspi, with the library to itself. libatspi is not thread-safe and
+// dispatches what the accessibility bus sends on a GLib main context, by default the one the GUI
+// thread's Qt event loop runs: a read on another thread would race the GUI thread's dispatch of the
+// same connection (an application that leaves the bus frees what the read holds). Every use goes
+// through here: one at a time, with the bus dispatched on a context of its own, by the reading
+// thread only.
+void withAtspi(const std::function<void()>& work);
+
 // Reads the accessible tree of the application whose process has one of processIds (its ids in
 // the PID namespaces it is seen in) on the session's accessibility bus, on the calling thread;
 // none when no such application is registered. The application answers
