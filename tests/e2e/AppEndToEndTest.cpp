@@ -423,13 +423,18 @@ TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
 
 TEST_F(AppEndToEnd, QuittingWhileATranscriptionRunsEndsCleanly)
 {
-    // The tiny-shaped model transcribes for long enough to quit in the middle.
     startProgram({}, "scripted-tiny");
     startField();
-    PillWatcher pill(QStringLiteral("Voxtide"));
-    toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Transcribing…"); }, textLimit));
-    program_->signal(SIGTERM);
+    input_.tapKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    {
+        // Stalled, the program finds the stop and the quit signal waiting together and takes both in
+        // one go: the transcription that the stop starts still runs when the quit begins.
+        const testsupport::ProcessStall stall(program_->processId());
+        ASSERT_TRUE(runEventLoopUntil([&] { return program_->isStopped(); }));
+        input_.tapKey("Alt_R");
+        program_->signal(SIGTERM);
+    }
     ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
 }
 
