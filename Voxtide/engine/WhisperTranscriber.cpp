@@ -10,6 +10,7 @@
 #include "Voxtide/platform/UserDefaults.h"
 
 #include <cmath>
+#include <pthread.h>
 #include <thread>
 
 using platform::Console;
@@ -48,6 +49,8 @@ void WhisperTranscriber::transcribe(std::vector<float> samples, Completion compl
     // A thread of its own: the transcription blocks it until whisper.cpp's worker is done, and no
     // pool that the worker might need is held meanwhile.
     std::thread([samples = std::move(samples), completion = std::move(completion)]() mutable {
+        // Named, so that a process listing tells a transcription still going from the other threads.
+        pthread_setname_np(pthread_self(), "Transcription");
         finish(std::move(completion), transcriptionResult(std::move(samples)));
     }).detach();
 }

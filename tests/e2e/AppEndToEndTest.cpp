@@ -7,6 +7,7 @@
 #include "tests/e2e/VoxtideProgram.h"
 #include "tests/support/ClipboardManagerProcess.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessStall.h"
 #include "tests/support/SessionTools.h"
 #include "tests/support/Speech.h"
 #include "tests/support/TextFieldProcess.h"
@@ -273,26 +274,36 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {
-    // The tiny-shaped model transcribes for long enough to start another dictation meanwhile.
     startProgram({}, "scripted-tiny");
     startField();
-    PillWatcher pill(QStringLiteral("Voxtide"));
-    toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Transcribing…"); }, textLimit));
-    ASSERT_TRUE(program_->isBusy()) << "the first transcription had ended before the second dictation began";
-
-    waitForRecordStreamsToEnd();
     input_.tapKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    const QStringList firstCapture = testsupport::recordStreams();
+    {
+        // Stalled, the program finds the stop and the next start waiting together and takes both in
+        // one go: the second dictation begins before the first transcription can bring its result.
+        const testsupport::ProcessStall stall(program_->processId());
+        ASSERT_TRUE(runEventLoopUntil([&] { return program_->isStopped(); }));
+        input_.tapKey("Alt_R");
+        input_.tapKey("Alt_R");
+    }
+    // The second dictation's own capture (the first one's may not have closed yet).
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const QStringList streams = testsupport::recordStreams();
+        return !streams.isEmpty() && std::ranges::none_of(streams, [&](const QString& stream) { return firstCapture.contains(stream); });
+    })) << "no second dictation started; the program said:\n" << program_->lines().join('\n').toStdString();
     const testsupport::Speech speech("Hello world.");
-    speak(speech);
-    // Listening goes on until the first transcription has certainly ended: one transcribing at a
-    // time, the second would otherwise be refused as busy.
-    while (program_->isBusy())
-        ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+    ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+    // The preload's model lookup, then the first transcription's: its thread has its name by then.
+    ASSERT_TRUE(runEventLoopUntil([&] { return program_->lines().filter("Using selected model").size() == 2; }, textLimit))
+        << "the first dictation was not transcribed:\n" << program_->lines().join('\n').toStdString();
+    // Listening goes on until the first transcription has ended: one transcribing at a time, the
+    // second would otherwise be refused as busy.
+    ASSERT_TRUE(runEventLoopUntil([&] { return program_->threadsNamed("Transcription") == 0; }, textLimit));
     EXPECT_EQ(field_.text(), QString()) << "the first result was pasted";
     input_.tapKey("Alt_R");
 
-    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText)));
+    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
     // Long enough for a stray first result to have landed after the second.
     runEventLoopUntil([] { return false; }, std::chrono::seconds(3));
     EXPECT_THAT(field_.text(), Optional(QString(scriptedText)));
@@ -395,13 +406,18 @@ TEST_F(AppEndToEnd, QuittingWhileTheModelLoadsEndsCleanlyEveryTime)
 
 TEST_F(AppEndToEnd, QuittingWhileATranscriptionRunsEndsCleanly)
 {
-    // The tiny-shaped model transcribes for long enough to quit in the middle.
     startProgram({}, "scripted-tiny");
     startField();
-    PillWatcher pill(QStringLiteral("Voxtide"));
-    toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Transcribing…"); }, textLimit));
-    program_->signal(SIGTERM);
+    input_.tapKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    {
+        // Stalled, the program finds the stop and the quit signal waiting together and takes both in
+        // one go: the transcription that the stop starts still runs when the quit begins.
+        const testsupport::ProcessStall stall(program_->processId());
+        ASSERT_TRUE(runEventLoopUntil([&] { return program_->isStopped(); }));
+        input_.tapKey("Alt_R");
+        program_->signal(SIGTERM);
+    }
     ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <signal.h>
@@ -66,9 +67,6 @@ private:
 class VoxtideProcess {
 public:
     static constexpr std::chrono::seconds lineLimit {60};
-    // A second of watching, and the share of one core above which the program counts as busy.
-    static constexpr std::chrono::milliseconds busyWindow {1000};
-    static constexpr double busyShare = 0.5;
 
     explicit VoxtideProcess(const VoxtideInstallation& installation)
     {
@@ -117,15 +115,17 @@ public:
     // Resident memory in KiB, 0 when the process is gone.
     long residentKiB() const { return statusField(procFolder(), "VmRSS:").split(' ').value(0).toLong(); }
 
-    // Whether the program works hard (a transcription runs), from the processor time it uses over a
-    // second; a program that listens or idles uses a small part of a core.
-    bool isBusy() const
+    // How many of the program's threads have the name (as the system keeps it: 15 characters at most).
+    int threadsNamed(const QString& name) const
     {
-        const QString folder = procFolder();
-        const long before = processorTicks(folder);
-        testsupport::runEventLoopUntil([] { return false; }, busyWindow);
-        const long used = processorTicks(folder) - before;
-        return static_cast<double>(used) * 1000 > busyShare * static_cast<double>(sysconf(_SC_CLK_TCK) * busyWindow.count());
+        return static_cast<int>(std::ranges::count(threadFolders(), name, [](const QString& folder) { return statusField(folder, "Name:"); }));
+    }
+    // Whether every thread of the program has come to a stop (SIGSTOP); false when it is gone.
+    bool isStopped() const
+    {
+        const QStringList threads = threadFolders();
+        return !threads.isEmpty()
+            && std::ranges::all_of(threads, [](const QString& folder) { return statusField(folder, "State:").startsWith('T'); });
     }
 
     const QStringList& lines() const { return lines_; }
@@ -171,6 +171,15 @@ public:
     }
 
 private:
+    // The folders in /proc of the program's threads, none when it is gone.
+    QStringList threadFolders() const
+    {
+        const QString tasks = procFolder() + QStringLiteral("/task/");
+        QStringList folders;
+        for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            folders << tasks + thread;
+        return folders;
+    }
     // The link naming a process's PID namespace ("pid:[inode]"), empty when it cannot be read.
     static fs::path pidNamespace(const fs::path& folder)
     {
