@@ -3,7 +3,7 @@
 #include "Voxtide/platform/FrontApplication.h"
 #include "Voxtide/platform/PlatformService.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/SessionTools.h"
+#include "tests/support/WindowManagerCheck.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -34,15 +34,13 @@ public:
     DesktopPrograms(const DesktopPrograms&) = delete;
     DesktopPrograms& operator=(const DesktopPrograms&) = delete;
 
-    // Starts openbox and waits until it manages the screen.
+    // Starts openbox and waits until it handles requests, so that it manages the programs started
+    // after it.
     bool startWindowManager()
     {
         start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        return runEventLoopUntil([] {
-            return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .value_or(QString())
-                .contains(QStringLiteral("window id"));
-        }, startLimit);
+        WindowManagerCheck windowManager;
+        return windowManager.isOpen() && runEventLoopUntil([&] { return windowManager.isAnswering(); }, startLimit);
     }
 
     // Starts program in a UTF-8 locale; its standard output is kept for output().

@@ -6,6 +6,7 @@
 #include "tests/shell/hud/FocusProbeProcess.h"
 #include "tests/shell/hud/XWindowStack.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/WindowManagerCheck.h"
 #include "tests/support/XTestInput.h"
 
 #include <QProcess>
@@ -32,7 +33,9 @@ protected:
         ASSERT_TRUE(input.isOpen());
         windowManager.setProcessChannelMode(QProcess::ForwardedChannels);
         windowManager.start(QString::fromLatin1(GetParam().program), GetParam().arguments);
-        ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return windows.hasWindowManager(); }, 20s))
+        testsupport::WindowManagerCheck windowManagerCheck;
+        ASSERT_TRUE(windowManagerCheck.isOpen());
+        ASSERT_TRUE(testsupport::runEventLoopUntil([&] { return windowManagerCheck.isAnswering(); }, 20s))
             << GetParam().program << " did not start";
         fullScreen = std::make_unique<FocusProbeProcess>(QStringList { QStringLiteral("full-screen") });
         ASSERT_TRUE(testsupport::runEventLoopUntil([&] {

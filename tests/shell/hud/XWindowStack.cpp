@@ -34,11 +34,6 @@ long XWindowStack::rootCardinal(const char* property)
     return value;
 }
 
-bool XWindowStack::hasWindowManager()
-{
-    return rootCardinal("_NET_SUPPORTING_WM_CHECK") > 0;
-}
-
 unsigned long XWindowStack::topLevel(unsigned long window)
 {
     const Window root = DefaultRootWindow(display_);

@@ -18,8 +18,6 @@ public:
 
     bool isOpen() const { return display_ != nullptr; }
 
-    // True once a window manager has announced itself on the root window.
-    bool hasWindowManager();
     // The child of the root window that holds window (the window itself, or its frame).
     unsigned long topLevel(unsigned long window);
     // Position of window's top level among the root's children, counted from the bottom; -1 when
