@@ -274,7 +274,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {
-    startProgram({}, "scripted-tiny");
+    // The small model keeps the second dictation, which listens until the first transcription has
+    // ended, well inside the 30 seconds for which the scripted model says its text once.
+    startProgram({}, "scripted-small");
     startField();
     input_.tapKey("Alt_R");
     speak(testsupport::Speech("Please write hello world for me."));
