@@ -50,6 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Error: %s\n", problem->c_str());
         return 1;
     }
+    platform::LinuxPlatform::prepareQt();
     const int status = run(argc, argv);
     // A setting changed just before the quit is still on its way to the file.
     platform::UserDefaults::standard().flush();

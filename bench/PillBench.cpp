@@ -143,6 +143,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Error: %s\n", problem->c_str());
         return 1;
     }
+    platform::LinuxPlatform::prepareQt();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -38,6 +38,15 @@ std::optional<std::string> LinuxPlatform::desktopProblem()
     return std::nullopt;
 }
 
+void LinuxPlatform::prepareQt()
+{
+    // The listening pill sends a small frame at the display's rate. Through X's shared memory
+    // every frame costs Qt a segment hand-over and a wait for the server, which measured at nearly
+    // twice the processor time of sending the few pixels over the connection.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 std::optional<std::string> LinuxPlatform::install()
 {
     if (auto problem = desktopProblem())

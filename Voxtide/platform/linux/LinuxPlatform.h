@@ -13,6 +13,10 @@ public:
     // program can ask before Qt starts.
     static std::optional<std::string> desktopProblem();
 
+    // Settles how Qt talks to the X server; called before the Qt application exists. A setting
+    // the user made in the environment stays as it is.
+    static void prepareQt();
+
     // Installs every Linux capability, after the Qt application exists; answers the desktop's
     // problem instead when there is one, in which case nothing is installed.
     static std::optional<std::string> install();
