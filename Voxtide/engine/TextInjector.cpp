@@ -62,7 +62,8 @@ void TextInjector::pasteText(const std::string& text, std::function<void()> comp
         return;
     }
     waiting_.push_back({text, std::move(completion)});
-    if (!pasting_)
+    // The done timer runs from a paste's keys to its restore.
+    if (!doneTimer_->isActive())
         pasteNext();
 }
 
@@ -97,7 +98,6 @@ void TextInjector::pasteNext()
     keys.post(KeyEvent {key, toTerminal ? KeyEvent::shiftMask : KeyEvent::commandMask, true});
     keys.post(KeyEvent {key, 0, false});
 
-    pasting_ = true;
     keysPostedAt_ = std::chrono::steady_clock::now();
     fetchedAt_.reset();
     scheduleDone();
@@ -127,7 +127,6 @@ void TextInjector::finishPaste()
     PrimarySelection& primary = Service<PrimarySelection>::get();
     clipboard.setTextReadHandler({});
     primary.setTextReadHandler({});
-    pasting_ = false;
     if (!waiting_.empty()) {
         pasteNext();
         return;

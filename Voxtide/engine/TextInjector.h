@@ -82,7 +82,6 @@ private:
     // only once a paste into a terminal has touched it.
     std::optional<Items> clipboardSnapshot_;
     std::optional<Items> primarySnapshot_;
-    bool pasting_ = false;
     std::chrono::steady_clock::time_point keysPostedAt_;
     // The first fetch of the text since the paste shortcut.
     std::optional<std::chrono::steady_clock::time_point> fetchedAt_;
