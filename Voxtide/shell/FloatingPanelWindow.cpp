@@ -1,5 +1,8 @@
 #include "Voxtide/shell/FloatingPanelWindow.h"
 
+#include "Voxtide/platform/DesktopCompositing.h"
+#include "Voxtide/platform/PlatformService.h"
+
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
@@ -31,4 +34,44 @@ void configureFloatingPanel(QWindow* window)
     QSurfaceFormat format = window->format();
     format.setAlphaBufferSize(8);
     window->setFormat(format);
+}
+
+FloatingPanelShape::FloatingPanelShape(QWidget* window, std::function<QPainterPath()> outline)
+    : FloatingPanelShape([window](const QRegion& mask) { window->setMask(mask); }, std::move(outline))
+{
+}
+
+FloatingPanelShape::FloatingPanelShape(QWindow* window, std::function<QPainterPath()> outline)
+    : FloatingPanelShape([window](const QRegion& mask) { window->setMask(mask); }, std::move(outline))
+{
+}
+
+FloatingPanelShape::FloatingPanelShape(std::function<void(const QRegion&)> setMask, std::function<QPainterPath()> outline)
+    : setMask_(std::move(setMask))
+    , outline_(std::move(outline))
+{
+}
+
+FloatingPanelShape::~FloatingPanelShape()
+{
+    QObject::disconnect(watch_);
+}
+
+void FloatingPanelShape::update()
+{
+    auto& compositing = platform::Service<platform::DesktopCompositing>::get();
+    if (watched_ != &compositing) {
+        QObject::disconnect(watch_);
+        watched_ = &compositing;
+        watch_ = QObject::connect(&compositing, &platform::DesktopCompositing::changed, [this] { update(); });
+    }
+    // The pixels whose centres the outline holds: those the drawing covers at least about half.
+    // An empty mask gives the window back its whole rectangle.
+    const QRegion mask = compositing.isCompositing()
+        ? QRegion()
+        : QRegion(outline_().toFillPolygon().toPolygon(), Qt::WindingFill);
+    if (applied_ == mask)
+        return;
+    applied_ = mask;
+    setMask_(mask);
 }

@@ -4,6 +4,7 @@
 #include "Voxtide/platform/fake/FakeAudioInput.h"
 #include "Voxtide/platform/fake/FakeAccessibilityTrust.h"
 #include "Voxtide/platform/fake/FakeDesktopAppearance.h"
+#include "Voxtide/platform/fake/FakeDesktopCompositing.h"
 #include "Voxtide/platform/fake/FakeEscapeKeyTap.h"
 #include "Voxtide/platform/fake/FakeFocusedElement.h"
 #include "Voxtide/platform/fake/FakeFrontApplication.h"
@@ -40,6 +41,7 @@ FakePlatform& FakePlatform::install()
     platform.audioInput_ = installFake<AudioInput, FakeAudioInput>();
     platform.accessibilityTrust_ = installFake<AccessibilityTrust, FakeAccessibilityTrust>();
     platform.appearance_ = installFake<DesktopAppearance, FakeDesktopAppearance>();
+    platform.compositing_ = installFake<DesktopCompositing, FakeDesktopCompositing>();
     platform.escapeKeyTap_ = installFake<EscapeKeyTap, FakeEscapeKeyTap>();
     platform.focusedElement_ = installFake<FocusedElement, FakeFocusedElement>();
     platform.frontApplication_ = installFake<FrontApplication, FakeFrontApplication>();

@@ -7,6 +7,7 @@ namespace platform {
 class FakeAudioInput;
 class FakeAccessibilityTrust;
 class FakeDesktopAppearance;
+class FakeDesktopCompositing;
 class FakeEscapeKeyTap;
 class FakeFocusedElement;
 class FakeFrontApplication;
@@ -29,6 +30,7 @@ public:
     FakeAudioInput& audioInput() { return *audioInput_; }
     FakeAccessibilityTrust& accessibilityTrust() { return *accessibilityTrust_; }
     FakeDesktopAppearance& appearance() { return *appearance_; }
+    FakeDesktopCompositing& compositing() { return *compositing_; }
     FakeEscapeKeyTap& escapeKeyTap() { return *escapeKeyTap_; }
     FakeFocusedElement& focusedElement() { return *focusedElement_; }
     FakeFrontApplication& frontApplication() { return *frontApplication_; }
@@ -47,6 +49,7 @@ private:
     FakeAudioInput* audioInput_ = nullptr;
     FakeAccessibilityTrust* accessibilityTrust_ = nullptr;
     FakeDesktopAppearance* appearance_ = nullptr;
+    FakeDesktopCompositing* compositing_ = nullptr;
     FakeEscapeKeyTap* escapeKeyTap_ = nullptr;
     FakeFocusedElement* focusedElement_ = nullptr;
     FakeFrontApplication* frontApplication_ = nullptr;

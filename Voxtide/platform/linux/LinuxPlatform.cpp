@@ -14,6 +14,7 @@
 #include "Voxtide/platform/linux/PortalMotionPreference.h"
 #include "Voxtide/platform/linux/PulseMicrophoneAccess.h"
 #include "Voxtide/platform/linux/ProcessToolRunner.h"
+#include "Voxtide/platform/linux/X11DesktopCompositing.h"
 #include "Voxtide/platform/linux/X11AccessibilityTrust.h"
 #include "Voxtide/platform/linux/X11EscapeKeyTap.h"
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
@@ -52,6 +53,7 @@ std::optional<std::string> LinuxPlatform::install()
     if (auto problem = desktopProblem())
         return problem;
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
+    Service<DesktopCompositing>::install(std::make_unique<X11DesktopCompositing>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());
     Service<Pasteboard>::install(std::make_unique<LinuxPasteboard<Pasteboard>>(QClipboard::Clipboard));
     Service<PrimarySelection>::install(std::make_unique<LinuxPasteboard<PrimarySelection>>(QClipboard::Selection));

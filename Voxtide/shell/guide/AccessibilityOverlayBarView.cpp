@@ -143,6 +143,11 @@ QRectF AccessibilityOverlayBarView::barRect() const
     return QRectF((width() - barWidth) / 2.0, (this->height() - height) / 2.0, barWidth, height);
 }
 
+QPainterPath AccessibilityOverlayBarView::outline() const
+{
+    return VoxtideShape::continuousRect(barRect(), cornerRadius);
+}
+
 QRectF AccessibilityOverlayBarView::arrowRect() const
 {
     const QRectF bar = barRect();
@@ -206,7 +211,7 @@ void AccessibilityOverlayBarView::paintEvent(QPaintEvent*)
     const QRectF bar = barRect();
     QColor fill = VoxtideTheme::hudFill;
     fill.setAlphaF(fillOpacity);
-    painter.fillPath(VoxtideShape::continuousRect(bar, cornerRadius), fill);
+    painter.fillPath(outline(), fill);
     VoxtideShape::strokeInside(painter, bar, cornerRadius, outlineWidth, VoxtideTheme::hudStroke);
     paintTexts(painter);
     if (controller_.isGranted())

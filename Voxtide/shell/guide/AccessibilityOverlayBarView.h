@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QUrl>
 #include <QWidget>
 
@@ -50,6 +51,8 @@ public:
 
     // The bar's rounded rectangle and the arrow's square, in this view.
     QRectF barRect() const;
+    // The bar's outline: only the bar's shadow falls outside it.
+    QPainterPath outline() const;
     QRectF arrowRect() const;
 
 protected:

@@ -91,7 +91,7 @@ void AccessibilityOverlayController::buildPanel()
     auto* content = new AccessibilityOverlayBarView(*this);
     content->setGeometry(0, 0, panelWidth, panelHeight);
     dropPanel();
-    panel_ = std::make_unique<AccessibilityOverlayPanel>(content);
+    panel_ = std::make_unique<AccessibilityOverlayPanel>(content, [content] { return content->outline(); });
     panel_->setGeometry(0, 0, panelWidth, panelHeight);
 }
 

@@ -55,6 +55,13 @@ bool capsuleContains(const QRectF& bounds, const QRectF& rect)
     return true;
 }
 
+QPainterPath capsulePath(const QRectF& shape)
+{
+    QPainterPath path;
+    path.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    return path;
+}
+
 QString insertedText()
 {
     return QStringLiteral("Inserted");
@@ -199,6 +206,11 @@ QRectF FloatingPillView::capsule(const QRectF& bounds, const std::vector<Item>& 
     return { bounds.center().x() - width / 2, bounds.center().y() - height / 2, width, height };
 }
 
+QPainterPath FloatingPillView::outline(const QRectF& bounds) const
+{
+    return capsulePath(capsule(bounds));
+}
+
 void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Moment& moment) const
 {
     // A frame usually redraws only the moving parts: skip what it leaves untouched.
@@ -208,9 +220,7 @@ void FloatingPillView::paint(QPainter& painter, const QRectF& bounds, const Mome
         // Wholly inside the outline: only the fill shows there.
         painter.fillRect(dirty, VoxtideTheme::hudFill);
     } else {
-        QPainterPath fill;
-        fill.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
-        painter.fillPath(fill, VoxtideTheme::hudFill);
+        painter.fillPath(capsulePath(shape), VoxtideTheme::hudFill);
         // The outline lies inside the capsule's edge.
         const QRectF edge = shape.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
         painter.setPen(QPen(VoxtideTheme::hudStroke, strokeWidth));

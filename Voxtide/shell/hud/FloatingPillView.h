@@ -5,6 +5,7 @@
 #include "Voxtide/shell/hud/VoxtideHUDInteraction.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -43,6 +44,8 @@ public:
     void paint(QPainter& painter, const QRectF& bounds, const Moment& moment) const;
     // The capsule inside bounds: its whole area takes clicks.
     QRectF capsule(const QRectF& bounds) const;
+    // The capsule's outline: the view draws nothing outside it.
+    QPainterPath outline(const QRectF& bounds) const;
     // The part of bounds that changes from frame to frame by itself (the breathing dot and the
     // level bars); everything else changes only with the models. Empty when nothing moves.
     QRectF animatedArea(const QRectF& bounds) const;

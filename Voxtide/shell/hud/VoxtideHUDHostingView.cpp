@@ -18,6 +18,7 @@ constexpr qreal fallbackRefreshRate = 60;
 VoxtideHUDHostingView::VoxtideHUDHostingView(FloatingPillView rootView)
     : rootView_(std::move(rootView))
     , backingStore_(this)
+    , shape_(this, [this] { return rootView_.outline(bounds()); })
 {
     VoxtideHUDWindowAccessible::installFactory();
     configureFloatingPanel(this);
@@ -32,10 +33,24 @@ QRectF VoxtideHUDHostingView::bounds() const
 
 void VoxtideHUDHostingView::modelChanged()
 {
+    followCapsule();
     if (drawnFace_ && *drawnFace_ != rootView_.face())
         drawAll();
     announceAccessibility();
     updateAnimation();
+}
+
+void VoxtideHUDHostingView::followCapsule()
+{
+    // A hidden window needs no shape until it shows; most model changes leave the capsule as it
+    // is, and the shape is made again only when it changes.
+    if (!isVisible())
+        return;
+    const QRectF capsule = rootView_.capsule(bounds());
+    if (shapedCapsule_ == capsule)
+        return;
+    shapedCapsule_ = capsule;
+    shape_.update();
 }
 
 void VoxtideHUDHostingView::drawAll()
@@ -127,12 +142,14 @@ void VoxtideHUDHostingView::exposeEvent(QExposeEvent* event)
 void VoxtideHUDHostingView::resizeEvent(QResizeEvent* event)
 {
     QWindow::resizeEvent(event);
+    followCapsule();
     drawAll();
 }
 
 void VoxtideHUDHostingView::showEvent(QShowEvent* event)
 {
     QWindow::showEvent(event);
+    followCapsule();
     rootView_.didAppear(VoxtideHUDDot::Clock::now());
     updateAnimation();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voxtide/shell/FloatingPanelWindow.h"
 #include "Voxtide/shell/hud/FloatingPillView.h"
 
 #include <QBackingStore>
@@ -13,7 +14,8 @@
 // flush of their rectangle. While something moves it redraws those parts on every display frame,
 // and it redraws the rest only when what the models make it show has changed. It reports the
 // pointer entering and leaving, turns a click inside the capsule into the view's click and
-// presents the pill to accessibility (VoxtideHUDWindowAccessible).
+// presents the pill to accessibility (VoxtideHUDWindowAccessible). Where no compositing manager
+// runs, the window takes the capsule's shape, which follows the capsule as the models change it.
 //
 // Threads: GUI thread only.
 class VoxtideHUDHostingView : public QWindow {
@@ -60,10 +62,15 @@ private:
     void drawFrame();
     void updateAnimation();
     void announceAccessibility();
+    // Shapes the window on screen after the capsule, if the capsule has moved or changed its size.
+    void followCapsule();
     bool isInCapsule(const QPointF& position) const;
 
     FloatingPillView rootView_;
     QBackingStore backingStore_;
+    FloatingPanelShape shape_;
+    // The capsule the window's shape was last made for.
+    std::optional<QRectF> shapedCapsule_;
     QTimer frameTimer_;
     // What the still parts showed at the last drawing of the whole window; none until then.
     std::optional<FloatingPillView::Face> drawnFace_;

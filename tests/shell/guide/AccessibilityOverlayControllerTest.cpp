@@ -1,10 +1,13 @@
 #include "Voxtide/platform/fake/FakeAccessibilityTrust.h"
+#include "Voxtide/platform/fake/FakeDesktopCompositing.h"
 #include "Voxtide/platform/fake/FakePlatform.h"
 #include "Voxtide/platform/fake/FakeUrlOpener.h"
 #include "Voxtide/shell/NotificationCenter.h"
+#include "Voxtide/shell/guide/AccessibilityOverlayBarView.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayController.h"
 #include "Voxtide/shell/guide/AccessibilityOverlayPanel.h"
 #include "tests/shell/ManualMainQueueClock.h"
+#include "tests/shell/OutlinePixels.h"
 #include "tests/support/EventLoop.h"
 
 #include <QGuiApplication>
@@ -61,6 +64,22 @@ TEST_F(Guide, ShowWhileAccessWorksShowsNothingAndPostsNothing)
     EXPECT_EQ(clock.pendingCount(), 0u);
     clock.advance(5s);
     EXPECT_EQ(grantNotifications(), 0);
+}
+
+TEST_F(Guide, WithoutACompositingManagerThePanelHasTheShapeOfTheBarWhileTheManagerIsAway)
+{
+    platform.compositing().setCompositing(false);
+    guide.show(false);
+    ASSERT_TRUE(isShowing());
+    AccessibilityOverlayPanel& panel = *guide.panel();
+    // The bar fills the panel, so its outline is in the panel's coordinates.
+    const OutlinePixels bar(panel.findChild<AccessibilityOverlayBarView*>()->outline(), panel.size());
+    ASSERT_FALSE(bar.inside.empty());
+    EXPECT_TRUE(bar.isShapeOf(panel.mask()));
+    platform.compositing().setCompositing(true);
+    EXPECT_TRUE(panel.mask().isEmpty());
+    platform.compositing().setCompositing(false);
+    EXPECT_TRUE(bar.isShapeOf(panel.mask()));
 }
 
 TEST_F(Guide, ShowsTheFadingInPanelCentredBelowTheMiddle)

@@ -1,7 +1,9 @@
+#include "Voxtide/platform/fake/FakeDesktopCompositing.h"
 #include "Voxtide/platform/fake/FakePlatform.h"
 #include "Voxtide/shell/hud/FloatingPillController.h"
 #include "Voxtide/shell/hud/VoxtideHUDHostingView.h"
 #include "tests/shell/ManualMainQueueClock.h"
+#include "tests/shell/OutlinePixels.h"
 #include "tests/support/EventLoop.h"
 
 #include <QGuiApplication>
@@ -14,7 +16,10 @@ namespace {
 
 class PillController : public testing::Test {
 protected:
-    PillController() { platform::FakePlatform::install(); }
+    PillController()
+        : platform(platform::FakePlatform::install())
+    {
+    }
 
     VoxtideHUDHostingView& panel() { return *pill.panel(); }
     bool isOnScreen() { return panel().isVisible(); }
@@ -27,6 +32,14 @@ protected:
         testsupport::runEventLoopUntil([] { return false; }, time);
     }
 
+    // Whether the window's shape is the capsule the pill draws now.
+    bool isShapedLikeTheCapsule()
+    {
+        const OutlinePixels capsule(panel().rootView().outline(QRectF(QPointF(), QSizeF(panel().size()))), panel().size());
+        return !capsule.inside.empty() && capsule.isShapeOf(panel().mask());
+    }
+
+    platform::FakePlatform& platform;
     testsupport::ManualMainQueueClock clock;
     FloatingPillController pill { clock };
 };
@@ -189,6 +202,35 @@ TEST_F(PillController, RedrawsFramesOnlyWhileSomethingMoves)
     pill.hide();
     ASSERT_TRUE(waitUntilOffScreen());
     EXPECT_FALSE(panel().isAnimating());
+}
+
+TEST_F(PillController, WithoutACompositingManagerTheWindowHasTheShapeOfTheCapsuleInEveryState)
+{
+    platform.compositing().setCompositing(false);
+    const std::vector<std::function<void()>> states {
+        [&] { pill.showListening(); },
+        [&] { pill.showError(QString(80, QLatin1Char('x'))); },
+        [&] { pill.showPasted(); },
+    };
+    std::optional<QRect> previous;
+    for (const auto& show : states) {
+        show();
+        // The window hears of its new size from the window system.
+        EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return isShapedLikeTheCapsule(); }, 5s));
+        // The error's width and the shorter "Inserted" each move the capsule's edges.
+        EXPECT_NE(panel().mask().boundingRect(), previous);
+        previous = panel().mask().boundingRect();
+    }
+}
+
+TEST_F(PillController, FollowsACompositingManagerThatStartsAndStops)
+{
+    pill.showListening();
+    EXPECT_TRUE(panel().mask().isEmpty());
+    platform.compositing().setCompositing(false);
+    EXPECT_TRUE(isShapedLikeTheCapsule());
+    platform.compositing().setCompositing(true);
+    EXPECT_TRUE(panel().mask().isEmpty());
 }
 
 TEST_F(PillController, NeverTakesTheFocus)
