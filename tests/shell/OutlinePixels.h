@@ -8,23 +8,23 @@
 #include <algorithm>
 #include <vector>
 
-// A floating panel's pixels sorted by the outline of what it draws: those well inside it and those
-// well outside it. The pixels within a pixel and a half of its edge, which antialiasing blends and
-// a shape may take or leave, are in neither.
+// A floating panel's pixels sorted by the outline of what it draws: those well inside it, those
+// well outside it, and those within a pixel and a half of its edge, which antialiasing blends and
+// a shape may take or leave.
 struct OutlinePixels {
     std::vector<QPoint> inside;
     std::vector<QPoint> outside;
+    std::vector<QPoint> edge;
 
     OutlinePixels(const QPainterPath& outline, const QSize& size)
     {
         QPainterPathStroker stroker;
         stroker.setWidth(3);
-        const QPainterPath edge = stroker.createStroke(outline);
+        const QPainterPath band = stroker.createStroke(outline);
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QPointF centre(x + 0.5, y + 0.5);
-                if (!edge.contains(centre))
-                    (outline.contains(centre) ? inside : outside).emplace_back(x, y);
+                (band.contains(centre) ? edge : outline.contains(centre) ? inside : outside).emplace_back(x, y);
             }
         }
     }
