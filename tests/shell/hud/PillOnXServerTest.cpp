@@ -141,17 +141,19 @@ protected:
         return image;
     }
 
-    // Pixels outside the moving parts whose colour differs. The server may drop the alpha
-    // channel, so colours are compared premultiplied, as over black.
+    // Pixels of the window, outside the moving parts, whose colour differs. The server may drop
+    // the alpha channel, so colours are compared premultiplied, as over black. Where the window has
+    // a shape (no compositing manager runs), the screen shows what lies beneath outside it.
     int differingPixels(const QImage& screen, const QImage& reference)
     {
         if (screen.size() != reference.size())
             return reference.width() * reference.height();
         const QRect moving = shownView().animatedArea(QRectF(reference.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRegion shape = pill.panel()->mask().isEmpty() ? QRegion(reference.rect()) : pill.panel()->mask();
         int differing = 0;
         for (int y = 0; y < reference.height(); ++y) {
             for (int x = 0; x < reference.width(); ++x) {
-                if (moving.contains(x, y))
+                if (moving.contains(x, y) || !shape.contains(QPoint(x, y)))
                     continue;
                 const QRgb seen = screen.pixel(x, y);
                 const QRgb expected = reference.pixel(x, y);
