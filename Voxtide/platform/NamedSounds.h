@@ -12,7 +12,8 @@ class NamedSounds {
 public:
     virtual ~NamedSounds() = default;
 
-    // Starts the sound called name; false, playing nothing, when there is no such sound.
+    // Starts the sound called name without waiting for it; false, playing nothing, when there is no
+    // such sound. A sound that cannot start now (no sound server answers) is skipped.
     virtual bool play(const QString& name) = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "tests/support/TextFieldProcess.h"
 #include "tests/support/XTestInput.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -70,6 +71,27 @@ int windowsTitled(const QString& title)
 {
     const auto found = testsupport::runTool("xdotool", {"search", "--name", "^" + title + "( |$)"});
     return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+}
+
+// The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
+int shownWindows()
+{
+    const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
+    return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+}
+
+// The session's sound server, as its pid file names it.
+qint64 soundServerProcess()
+{
+    QFile file(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/pid");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// How many clients of the process the sound server has accepted.
+int soundServerClientsOf(qint64 processId)
+{
+    const QString listing = testsupport::runTool("pactl", {"list", "clients"}).value_or(QString());
+    return static_cast<int>(listing.count(QString("application.process.id = \"%1\"").arg(processId)));
 }
 
 class AppEndToEnd : public testing::Test {
@@ -327,6 +349,43 @@ TEST_F(AppEndToEnd, ADictationWithoutASpeechModelSaysSoInThePill)
     EXPECT_THAT(field_.text(), Optional(QString()));
 }
 
+// A sound server that does not answer (stopped) from before the start: the welcome, the tray menu
+// and the trigger key do not wait for it, a dictation fails as it does without a microphone, and
+// once the server answers again a dictation works.
+TEST_F(AppEndToEnd, AStoppedSoundServerHoldsNothingUpAndDictationWorksOnceItAnswers)
+{
+    const qint64 server = soundServerProcess();
+    ASSERT_GT(server, 0);
+    auto stall = std::make_optional<testsupport::ProcessStall>(server);
+    installation_ = std::make_unique<VoxtideInstallation>(testModel("scripted-small"), QJsonObject{});
+    PillWatcher names(QStringLiteral("Voxtide"));
+    program_ = std::make_unique<VoxtideProcess>(*installation_);
+    // The server stays stopped throughout: a start-up that waited for it would show nothing.
+    ASSERT_TRUE(runEventLoopUntil([&] { return names.names().contains("Next"); })) << names.names().join(" | ").toStdString();
+    input_.tapKey("Escape");
+    ASSERT_TRUE(runEventLoopUntil([&] { return installation_->settings().value("hasSeenWelcome") == true; }));
+
+    const int before = shownWindows();
+    input_.clickAt(trayIconCentre);
+    ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+    input_.tapKey("Escape");
+    ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() == before; })) << "the tray menu closes";
+
+    startField();
+    input_.tapKey("Alt_R");
+    EXPECT_TRUE(runEventLoopUntil([&] { return names.names().contains("No valid audio input device found."); }))
+        << names.names().join(" | ").toStdString() << "\n" << program_->lines().join('\n').toStdString();
+    EXPECT_TRUE(program_->waitForLineStartingWith("AudioRecorder: Invalid input hardware format:"));
+
+    stall.reset();
+    // Its three connections (the microphone, the permission check, the cues) accepted at last.
+    ASSERT_TRUE(runEventLoopUntil([&] { return soundServerClientsOf(program_->processId()) == 3; }));
+    ASSERT_TRUE(program_->waitUntilReady());
+    toggleDictation(testsupport::Speech("Please write hello world for me."));
+    EXPECT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
+    expectClipboardBack();
+}
+
 // The first-run welcome, open when the program quits (from the tray, or by SIGTERM as at the end of
 // a session): the quit is not the user's close, so the welcome shows again at the next start. A
 // close by the user (Escape) is the contrast: it marks the welcome as seen.
@@ -341,12 +400,6 @@ protected:
         program_ = std::make_unique<VoxtideProcess>(*installation_);
         ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
         ASSERT_TRUE(runEventLoopUntil([&] { return names.names().contains("Next"); })) << names.names().join(" | ").toStdString();
-    }
-    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
-    static int shownWindows()
-    {
-        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
-        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
     }
 };
 

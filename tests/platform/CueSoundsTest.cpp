@@ -4,6 +4,7 @@
 #include "Voxtide/platform/linux/CueSounds.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
+#include "tests/support/SilentSoundServer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -100,6 +101,21 @@ TEST_P(CueSoundsTest, PlaysTheWholeCueAndLeavesNoOutputOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, CueSoundsTest, testing::Values("Pop", "Tink"));
+
+// A server that takes the connection and never answers, as a stopped one does: a cue is skipped
+// without waiting for it, and nothing is left to wait for at the end.
+TEST(CueSounds, ASilentServerHoldsUpNoCue)
+{
+    const auto previous = platform::ApplicationResources::replaceFolder(VOXTIDE_RESOURCES_DIR);
+    {
+        testsupport::SilentSoundServer silent;
+        ASSERT_TRUE(silent.isListening());
+        platform::CueSounds cues;
+        EXPECT_TRUE(cues.play("Pop"));
+        EXPECT_TRUE(cues.play("Tink"));
+    }
+    platform::ApplicationResources::replaceFolder(previous);
+}
 
 TEST(CueSounds, AnUnknownNameIsNoSound)
 {

@@ -4,6 +4,7 @@
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
+#include "tests/support/SilentSoundServer.h"
 #include "tests/support/VirtualSource.h"
 
 #include <QThread>
@@ -46,10 +47,11 @@ protected:
         QThread* thread;
     };
 
-    platform::LinuxAudioInput input;
     std::atomic<int> changes = 0;
     std::mutex mutex;
     std::vector<Delivery> buffers;
+    // Last, so it goes first: its capture thread feeds the members above until it ends.
+    platform::LinuxAudioInput input;
 };
 
 TEST_F(LinuxAudioInputTest, DeliversBuffersOfTheTapsSizeInTheDevicesFormatOnTheCaptureThread)
@@ -122,6 +124,21 @@ TEST_F(LinuxAudioInputTest, StartAnswersTheServersReasonWhenTheSourceIsGone)
     EXPECT_EQ(started.error(), "No such entity");
     EXPECT_FALSE(input.isRunning());
     EXPECT_TRUE(testsupport::recordStreams().isEmpty());
+}
+
+// A server that takes the connection and never answers, as a stopped one does: the input neither
+// waits for it nor reports a device, so a dictation fails as it does without a microphone.
+TEST(LinuxAudioInputWithSilentServer, ReportsNoDeviceAndCannotStart)
+{
+    testsupport::SilentSoundServer silent;
+    ASSERT_TRUE(silent.isListening());
+    platform::LinuxAudioInput input;
+    EXPECT_FALSE(input.inputFormat().isValid());
+    input.installTap(1024, {48000, 2}, [](const platform::AudioBuffer&) {});
+    const auto started = input.start();
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error(), "Timeout");
+    EXPECT_FALSE(input.isRunning());
 }
 
 TEST(LinuxAudioInputWithoutServer, ReportsNoDeviceAndCannotStart)

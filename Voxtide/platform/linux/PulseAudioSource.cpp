@@ -12,7 +12,6 @@ namespace {
 // loss within a few milliseconds: one notice goes out once the server has been quiet this long.
 constexpr pa_usec_t configurationSettleTime = 50 * PA_USEC_PER_MSEC;
 
-constexpr char applicationName[] = "Voxtide";
 constexpr char streamName[] = "Voxtide microphone";
 
 template <class Owner>
@@ -21,167 +20,117 @@ Owner& owner(void* self)
     return *static_cast<Owner*>(self);
 }
 
+// Lets go of an operation whose answer is handled by its callback alone.
+void forget(pa_operation* operation)
+{
+    if (operation != nullptr)
+        pa_operation_unref(operation);
+}
+
 } // namespace
-
-class PulseAudioSource::Lock {
-public:
-    explicit Lock(pa_threaded_mainloop* loop)
-        : mainloop(loop)
-    {
-        pa_threaded_mainloop_lock(mainloop);
-    }
-    ~Lock() { pa_threaded_mainloop_unlock(mainloop); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    pa_threaded_mainloop* mainloop;
-};
 
 PulseAudioSource::PulseAudioSource(SamplesHandler samplesHandler, ChangeHandler changeHandler)
     : onSamples(std::move(samplesHandler))
     , onChange(std::move(changeHandler))
-    , mainloop(pa_threaded_mainloop_new())
+    , server("Voxtide sound", [this](pa_context* context) { connected(context); })
 {
-    pa_threaded_mainloop_set_name(mainloop, "Voxtide sound");
-    pa_threaded_mainloop_start(mainloop);
+    PulseConnection::Lock lock(server);
+    server.begin();
 }
 
 PulseAudioSource::~PulseAudioSource()
 {
-    {
-        Lock lock(mainloop);
-        closeStream();
-        disconnect();
-    }
-    pa_threaded_mainloop_stop(mainloop);
-    pa_threaded_mainloop_free(mainloop);
+    PulseConnection::Lock lock(server);
+    closeStream();
+    if (settleTimer != nullptr)
+        server.api()->time_free(settleTimer);
 }
 
-std::expected<void, std::string> PulseAudioSource::connect()
+void PulseAudioSource::connected(pa_context* context)
 {
-    if (context != nullptr && pa_context_get_state(context) == PA_CONTEXT_READY)
-        return {};
-    disconnect();
-    context = pa_context_new(pa_threaded_mainloop_get_api(mainloop), applicationName);
-    pa_context_set_state_callback(context, [](pa_context*, void* self) {
-        pa_threaded_mainloop_signal(owner<PulseAudioSource>(self).mainloop, 0);
+    pa_context_set_subscribe_callback(context, [](pa_context* changed, pa_subscription_event_type_t event, uint32_t, void* self) {
+        if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER)
+            owner<PulseAudioSource>(self).askDefaultSource(changed);
     }, this);
-    // The server address comes from the environment and client.conf, as for every client.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context);
-            if (state == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(state))
-                break;
-            pa_threaded_mainloop_wait(mainloop);
-        }
-    }
-    if (pa_context_get_state(context) != PA_CONTEXT_READY) {
-        std::string reason = pa_strerror(pa_context_errno(context));
-        disconnect();
-        return std::unexpected(std::move(reason));
-    }
-    pa_context_set_subscribe_callback(context, [](pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
-        const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
-        if (facility == PA_SUBSCRIPTION_EVENT_SERVER)
-            owner<PulseAudioSource>(self).defaultSourceMayHaveChanged();
-    }, this);
-    pa_operation_unref(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
-    knownDefaultSource = queryDefaultSourceName();
-    return {};
+    forget(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
+    // The first answer on this connection is what later answers are compared with.
+    knowsDefaultSource = false;
+    askDefaultSource(context);
 }
 
-void PulseAudioSource::disconnect()
+void PulseAudioSource::askDefaultSource(pa_context* context)
 {
-    if (settleTimer != nullptr) {
-        pa_threaded_mainloop_get_api(mainloop)->time_free(settleTimer);
-        settleTimer = nullptr;
-    }
-    if (context == nullptr)
-        return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
-    context = nullptr;
+    // On the event thread: ask without waiting; the answer arrives on this thread too.
+    forget(pa_context_get_server_info(context, [](pa_context* answering, const pa_server_info* info, void* self) {
+        PulseAudioSource& source = owner<PulseAudioSource>(self);
+        if (info == nullptr || info->default_source_name == nullptr)
+            return;
+        const bool isChange = source.knowsDefaultSource && source.knownDefaultSource != info->default_source_name;
+        source.knownDefaultSource = info->default_source_name;
+        source.knowsDefaultSource = true;
+        if (isChange)
+            source.scheduleChange(answering);
+    }, this));
 }
 
-void PulseAudioSource::waitFor(pa_operation* operation)
-{
-    if (operation == nullptr)
-        return;
-    // The answer's callback signals; a lost connection cancels the operation and signals too.
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-        pa_threaded_mainloop_wait(mainloop);
-    pa_operation_unref(operation);
-}
-
-std::string PulseAudioSource::queryDefaultSourceName()
+std::optional<std::string> PulseAudioSource::queryDefaultSourceName(pa_context* context)
 {
     struct Query {
-        PulseAudioSource* self;
+        PulseConnection* server;
         std::string name;
-    } query{this, {}};
-    waitFor(pa_context_get_server_info(context, [](pa_context*, const pa_server_info* info, void* data) {
-        Query& answer = owner<Query>(data);
-        if (info != nullptr && info->default_source_name != nullptr)
-            answer.name = info->default_source_name;
-        pa_threaded_mainloop_signal(answer.self->mainloop, 0);
-    }, &query));
+    } query {&server, {}};
+    if (!server.waitFor(pa_context_get_server_info(context, [](pa_context*, const pa_server_info* info, void* data) {
+            Query& answer = owner<Query>(data);
+            if (info != nullptr && info->default_source_name != nullptr)
+                answer.name = info->default_source_name;
+            answer.server->signal();
+        }, &query)))
+        return std::nullopt;
     return query.name;
 }
 
-AudioFormat PulseAudioSource::querySourceFormat(const std::string& name)
+std::optional<AudioFormat> PulseAudioSource::querySourceFormat(pa_context* context, const std::string& name)
 {
     struct Query {
-        PulseAudioSource* self;
+        PulseConnection* server;
         AudioFormat format;
-    } query{this, {}};
-    waitFor(pa_context_get_source_info_by_name(context, name.c_str(), [](pa_context*, const pa_source_info* info, int, void* data) {
-        Query& answer = owner<Query>(data);
-        if (info != nullptr)
-            answer.format = AudioFormat{static_cast<double>(info->sample_spec.rate), info->sample_spec.channels};
-        pa_threaded_mainloop_signal(answer.self->mainloop, 0);
-    }, &query));
+    } query {&server, {}};
+    if (!server.waitFor(pa_context_get_source_info_by_name(context, name.c_str(), [](pa_context*, const pa_source_info* info, int, void* data) {
+            Query& answer = owner<Query>(data);
+            if (info != nullptr)
+                answer.format = AudioFormat {static_cast<double>(info->sample_spec.rate), info->sample_spec.channels};
+            answer.server->signal();
+        }, &query)))
+        return std::nullopt;
     return query.format;
 }
 
 AudioFormat PulseAudioSource::defaultSourceFormat()
 {
-    return probeDefaultSource().value_or(AudioFormat{});
+    return probeDefaultSource().value_or(AudioFormat {});
 }
 
-std::expected<AudioFormat, std::string> PulseAudioSource::probeDefaultSource()
+std::expected<AudioFormat, PulseConnection::Failure> PulseAudioSource::probeDefaultSource()
 {
-    Lock lock(mainloop);
-    if (auto connected = connect(); !connected)
-        return std::unexpected(std::move(connected.error()));
-    const std::string name = queryDefaultSourceName();
-    if (name.empty())
-        return AudioFormat{};
-    const AudioFormat format = querySourceFormat(name);
-    if (format.isValid())
-        sourceName = name;
-    return format;
+    constexpr std::unexpected<PulseConnection::Failure> noAnswer {std::nullopt};
+    PulseConnection::Lock lock(server);
+    const auto context = server.ready();
+    if (!context)
+        return std::unexpected(context.error());
+    const std::optional<std::string> name = queryDefaultSourceName(*context);
+    if (!name)
+        return noAnswer;
+    if (name->empty())
+        return AudioFormat {};
+    const std::optional<AudioFormat> format = querySourceFormat(*context, *name);
+    if (!format)
+        return noAnswer;
+    if (format->isValid())
+        sourceName = *name;
+    return *format;
 }
 
-void PulseAudioSource::defaultSourceMayHaveChanged()
-{
-    // On the event thread: ask without waiting; the answer arrives on this thread too.
-    pa_operation* operation = pa_context_get_server_info(context, [](pa_context*, const pa_server_info* info, void* self) {
-        PulseAudioSource& source = owner<PulseAudioSource>(self);
-        if (info == nullptr || info->default_source_name == nullptr || source.knownDefaultSource == info->default_source_name)
-            return;
-        source.knownDefaultSource = info->default_source_name;
-        source.scheduleChange();
-    }, this);
-    if (operation != nullptr)
-        pa_operation_unref(operation);
-}
-
-void PulseAudioSource::scheduleChange()
+void PulseAudioSource::scheduleChange(pa_context* context)
 {
     const pa_usec_t due = pa_rtclock_now() + configurationSettleTime;
     if (settleTimer != nullptr) {
@@ -198,25 +147,26 @@ void PulseAudioSource::scheduleChange()
 
 std::expected<void, std::string> PulseAudioSource::open(const AudioFormat& format, std::size_t framesPerFragment)
 {
-    Lock lock(mainloop);
+    PulseConnection::Lock lock(server);
     closeStream();
-    if (auto connected = connect(); !connected)
-        return connected;
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format.sampleRate),
+    const auto context = server.ready();
+    if (!context)
+        return std::unexpected(PulseConnection::describe(context.error()));
+    const pa_sample_spec spec {PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(format.sampleRate),
         static_cast<uint8_t>(format.channelCount)};
     if (!format.isValid() || format.channelCount > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec))
         return std::unexpected(std::string(pa_strerror(PA_ERR_INVALID)));
-    stream = pa_stream_new(context, streamName, &spec, nullptr);
+    stream = pa_stream_new(*context, streamName, &spec, nullptr);
     if (stream == nullptr)
-        return std::unexpected(std::string(pa_strerror(pa_context_errno(context))));
+        return std::unexpected(std::string(pa_strerror(pa_context_errno(*context))));
     isStreamReady = false;
     pa_stream_set_state_callback(stream, [](pa_stream* changed, void* self) {
         PulseAudioSource& source = owner<PulseAudioSource>(self);
-        pa_threaded_mainloop_signal(source.mainloop, 0);
+        source.server.signal();
         // A stream that was recording and failed lost its source (it may not move elsewhere).
         if (source.isStreamReady && !PA_STREAM_IS_GOOD(pa_stream_get_state(changed))) {
             source.isStreamReady = false;
-            source.scheduleChange();
+            source.scheduleChange(pa_stream_get_context(changed));
         }
     }, this);
     pa_stream_set_read_callback(stream, [](pa_stream* recording, std::size_t, void* self) {
@@ -230,7 +180,7 @@ std::expected<void, std::string> PulseAudioSource::open(const AudioFormat& forma
             pa_stream_drop(recording);
         }
     }, this);
-    const pa_buffer_attr attributes{
+    const pa_buffer_attr attributes {
         .maxlength = std::numeric_limits<uint32_t>::max(),
         .tlength = std::numeric_limits<uint32_t>::max(),
         .prebuf = std::numeric_limits<uint32_t>::max(),
@@ -240,16 +190,16 @@ std::expected<void, std::string> PulseAudioSource::open(const AudioFormat& forma
     // Pinned to the source: a change of the default or the source's loss reaches the owner, which
     // restarts on the new default in its format, instead of the server moving the stream silently.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    bool answered = true;
     if (pa_stream_connect_record(stream, sourceName.empty() ? nullptr : sourceName.c_str(), &attributes, flags) >= 0) {
-        for (;;) {
+        answered = server.waitUntil([this] {
             const pa_stream_state_t state = pa_stream_get_state(stream);
-            if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
-                break;
-            pa_threaded_mainloop_wait(mainloop);
-        }
+            return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+        });
     }
     if (pa_stream_get_state(stream) != PA_STREAM_READY) {
-        std::string reason = pa_strerror(pa_context_errno(context));
+        // The stream keeps its connection alive, given up or not, until it is closed here.
+        std::string reason = answered ? pa_strerror(pa_context_errno(*context)) : PulseConnection::describe(std::nullopt);
         closeStream();
         return std::unexpected(std::move(reason));
     }
@@ -271,13 +221,13 @@ void PulseAudioSource::closeStream()
 
 void PulseAudioSource::close()
 {
-    Lock lock(mainloop);
+    PulseConnection::Lock lock(server);
     closeStream();
 }
 
 bool PulseAudioSource::isOpen() const
 {
-    Lock lock(mainloop);
+    PulseConnection::Lock lock(server);
     return stream != nullptr;
 }
 

@@ -1,24 +1,25 @@
 #pragma once
 
 #include "Voxtide/platform/AudioFormat.h"
+#include "Voxtide/platform/linux/PulseConnection.h"
 
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
 struct pa_context;
-struct pa_operation;
 struct pa_stream;
-struct pa_threaded_mainloop;
 struct pa_time_event;
 
 namespace platform {
 
 // The sound server's default source through libpulse (PulseAudio, or PipeWire's PulseAudio
 // service): its format, one record stream at a time in 32-bit float, and a watch for a change of
-// the default source or the loss of the source being recorded.
+// the default source or the loss of the source being recorded. It connects as soon as it is made,
+// and waits for a server that does not answer no longer than PulseConnection allows.
 //
 // Threads: the public methods may be called from any thread but the library's event thread, and
 // wait for the server's answer. The two handlers run on the library's event thread with its lock
@@ -35,11 +36,11 @@ public:
     PulseAudioSource& operator=(const PulseAudioSource&) = delete;
 
     // The default source's own format, remembered as the source that open() records; invalid when
-    // there is no server or no source.
+    // there is no server or no source, or the server does not answer.
     AudioFormat defaultSourceFormat();
-    // As defaultSourceFormat(), but tells a server that refuses this client (its reason) from one
-    // without a source (an invalid format).
-    std::expected<AudioFormat, std::string> probeDefaultSource();
+    // As defaultSourceFormat(), but tells a server that refuses this client (its reason) or does not
+    // answer (no reason) from one without a source (an invalid format).
+    std::expected<AudioFormat, PulseConnection::Failure> probeDefaultSource();
     // Starts recording the remembered source (else the server's default) in format, asking for
     // fragments of framesPerFragment frames. Answers the server's reason on failure.
     std::expected<void, std::string> open(const AudioFormat& format, std::size_t framesPerFragment);
@@ -48,27 +49,24 @@ public:
     bool isOpen() const;
 
 private:
-    class Lock;
-
-    std::expected<void, std::string> connect();
-    void disconnect();
+    void connected(pa_context* context);
+    void askDefaultSource(pa_context* context);
+    std::optional<std::string> queryDefaultSourceName(pa_context* context);
+    std::optional<AudioFormat> querySourceFormat(pa_context* context, const std::string& name);
     void closeStream();
-    std::string queryDefaultSourceName();
-    AudioFormat querySourceFormat(const std::string& name);
-    void waitFor(pa_operation* operation);
-    void defaultSourceMayHaveChanged();
-    void scheduleChange();
+    void scheduleChange(pa_context* context);
 
     const SamplesHandler onSamples;
     const ChangeHandler onChange;
-    pa_threaded_mainloop* mainloop = nullptr;
-    // The members below are touched only with the library's lock held.
-    pa_context* context = nullptr;
+    // The members below are touched only with the connection's lock held.
     pa_stream* stream = nullptr;
     bool isStreamReady = false;       // the open stream reached the ready state (a later failure is a loss)
     std::string sourceName;           // the source open() records
     std::string knownDefaultSource;   // the server's default source as last seen
+    bool knowsDefaultSource = false;  // the connection has told the default source once
     pa_time_event* settleTimer = nullptr;
+    // Last: its event thread ends before the members above go.
+    PulseConnection server;
 };
 
 } // namespace platform

@@ -40,11 +40,11 @@ PulseMicrophoneAccess::PulseMicrophoneAccess()
 
 PulseMicrophoneAccess::~PulseMicrophoneAccess() = default;
 
-MicrophoneAccess::Status PulseMicrophoneAccess::statusOf(PulseAudioSource& server)
+std::optional<MicrophoneAccess::Status> PulseMicrophoneAccess::statusOf(PulseAudioSource& server)
 {
     const auto format = server.probeDefaultSource();
     if (!format)
-        return Status::denied;
+        return format.error() ? std::optional(Status::denied) : std::nullopt;
     return format->isValid() ? Status::authorized : Status::restricted;
 }
 
@@ -57,10 +57,10 @@ MicrophoneAccess::Status PulseMicrophoneAccess::authorizationStatus()
     asking_->isAsking = true;
     const std::uint64_t answer = asking_->answers + 1;
     std::thread([asking = asking_] {
-        const Status status = statusOf(*asking->server);
+        const std::optional<Status> status = statusOf(*asking->server);
         {
             std::scoped_lock guard(asking->mutex);
-            asking->last = status;
+            asking->last = status.value_or(asking->last);
             asking->isAsking = false;
             ++asking->answers;
         }

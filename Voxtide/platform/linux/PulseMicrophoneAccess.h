@@ -3,6 +3,7 @@
 #include "Voxtide/platform/MicrophoneAccess.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -13,7 +14,7 @@ class PulseAudioSource;
 // restricted when it has no source to record. No desktop prompt exists: a request connects once
 // and reports what it found. The status is asked on a thread of its own and waited for a short
 // time only: a server that has not answered by then leaves the last status it gave (not
-// determined before its first answer), and is not asked again until it has answered.
+// determined before its first answer), and is not waited for again until it has answered.
 //
 // Threads: as MicrophoneAccess; the completion runs on a worker thread.
 class PulseMicrophoneAccess final : public MicrophoneAccess {
@@ -24,8 +25,8 @@ public:
     Status authorizationStatus() override;
     void requestAccess(std::function<void(bool granted)> completion) override;
 
-    // The status one connection to the server finds.
-    static Status statusOf(PulseAudioSource& server);
+    // The status one connection to the server finds; none when the server does not answer.
+    static std::optional<Status> statusOf(PulseAudioSource& server);
 
 private:
     struct Asking;

@@ -3,9 +3,9 @@
 #include "Voxtide/platform/linux/PulseMicrophoneAccess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
+#include "tests/support/SilentSoundServer.h"
 
 #include <QHostAddress>
-#include <QLocalServer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -148,16 +148,19 @@ TEST(PulseMicrophoneAccess, IsDeniedWhenTheServerRefusesThisClient)
 }
 
 // A server that takes the connection and never answers, as a hung one does, leaves the status
-// undetermined, and a check does not wait for it again while it stays silent.
+// undetermined, a check does not wait for it again while it stays silent, and a request ends.
 TEST(PulseMicrophoneAccess, ASilentServerLeavesTheStatusUndetermined)
 {
-    QTemporaryDir folder;
-    QLocalServer silent;
-    ASSERT_TRUE(silent.listen(folder.filePath("native")));
-    ServerAddress address("unix:" + folder.filePath("native"));
+    testsupport::SilentSoundServer silent;
+    ASSERT_TRUE(silent.isListening());
     platform::PulseMicrophoneAccess access;
     for (int check = 0; check < 3; ++check)
         EXPECT_EQ(access.authorizationStatus(), Status::notDetermined);
+
+    // A request is answered all the same: no grant.
+    Answer answer;
+    request(access, answer);
+    EXPECT_FALSE(answer.granted);
 }
 
 } // namespace
