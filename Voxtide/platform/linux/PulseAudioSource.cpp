@@ -34,8 +34,6 @@ PulseAudioSource::PulseAudioSource(SamplesHandler samplesHandler, ChangeHandler 
     , onChange(std::move(changeHandler))
     , server("Voxtide sound", [this](pa_context* context) { connected(context); })
 {
-    PulseConnection::Lock lock(server);
-    server.begin();
 }
 
 PulseAudioSource::~PulseAudioSource()

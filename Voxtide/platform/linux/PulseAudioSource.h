@@ -18,8 +18,8 @@ namespace platform {
 
 // The sound server's default source through libpulse (PulseAudio, or PipeWire's PulseAudio
 // service): its format, one record stream at a time in 32-bit float, and a watch for a change of
-// the default source or the loss of the source being recorded. It connects as soon as it is made,
-// and waits for a server that does not answer no longer than PulseConnection allows.
+// the default source or the loss of the source being recorded, from its first use on. It waits for
+// a server that does not answer no longer than PulseConnection allows.
 //
 // Threads: the public methods may be called from any thread but the library's event thread, and
 // wait for the server's answer. The two handlers run on the library's event thread with its lock
