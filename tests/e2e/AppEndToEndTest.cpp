@@ -13,7 +13,6 @@
 #include "tests/support/TextFieldProcess.h"
 #include "tests/support/XTestInput.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -78,13 +77,6 @@ int shownWindows()
 {
     const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
     return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
-}
-
-// The session's sound server, as its pid file names it.
-qint64 soundServerProcess()
-{
-    QFile file(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/pid");
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
 // How many clients of the process the sound server has accepted.
@@ -354,7 +346,7 @@ TEST_F(AppEndToEnd, ADictationWithoutASpeechModelSaysSoInThePill)
 // once the server answers again a dictation works.
 TEST_F(AppEndToEnd, AStoppedSoundServerHoldsNothingUpAndDictationWorksOnceItAnswers)
 {
-    const qint64 server = soundServerProcess();
+    const qint64 server = testsupport::soundServerProcess();
     ASSERT_GT(server, 0);
     auto stall = std::make_optional<testsupport::ProcessStall>(server);
     installation_ = std::make_unique<VoxtideInstallation>(testModel("scripted-small"), QJsonObject{});

@@ -3,6 +3,7 @@
 // source, and the server's reason when capture cannot start.
 #include "Voxtide/platform/linux/LinuxAudioInput.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessStall.h"
 #include "tests/support/SessionTools.h"
 #include "tests/support/SilentSoundServer.h"
 #include "tests/support/VirtualSource.h"
@@ -110,6 +111,26 @@ TEST_F(LinuxAudioInputTest, TheLossOfTheRecordedSourceIsReportedOnce)
     testsupport::runEventLoopUntil([] { return false; }, 300ms);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(input.inputFormat(), (AudioFormat{44100, 2})); // back on the session's microphone
+}
+
+// The server stops answering while the input is connected (stopped, as a hung one is): the input
+// stops waiting for it, and is back once the server answers again.
+TEST_F(LinuxAudioInputTest, AServerThatStopsAnsweringIsNoDeviceUntilItAnswersAgain)
+{
+    const AudioFormat format = input.inputFormat();
+    ASSERT_TRUE(format.isValid());
+    installRecordingTap(format);
+    {
+        const testsupport::ProcessStall stall(testsupport::soundServerProcess());
+        EXPECT_FALSE(input.inputFormat().isValid());
+        const auto started = input.start();
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error(), "Timeout");
+    }
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return input.inputFormat() == format; }, 10s));
+    ASSERT_TRUE(input.start());
+    EXPECT_TRUE(testsupport::runEventLoopUntil([&] { return bufferCount() >= 3; }, 5s));
+    input.stop();
 }
 
 TEST_F(LinuxAudioInputTest, StartAnswersTheServersReasonWhenTheSourceIsGone)

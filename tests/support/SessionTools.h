@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,13 @@ inline QStringList recordStreams()
         if (line.split('\t').value(2) != "-")
             streams << line;
     return streams;
+}
+
+// The session's sound server, as its pid file names it; 0 when it cannot be read.
+inline qint64 soundServerProcess()
+{
+    QFile file(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/pid");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
 // The index of the named object of a kind pactl lists ("sinks", "sources"), or none.
