@@ -4,7 +4,7 @@
 #include "Voxtide/platform/linux/CueSounds.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
-#include "tests/support/SilentSoundServer.h"
+#include "tests/support/UnansweringSoundServer.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -108,8 +108,8 @@ TEST(CueSounds, ASilentServerHoldsUpNoCue)
 {
     const auto previous = platform::ApplicationResources::replaceFolder(VOXTIDE_RESOURCES_DIR);
     {
-        testsupport::SilentSoundServer silent;
-        ASSERT_TRUE(silent.isListening());
+        testsupport::UnansweringSoundServer silent;
+        ASSERT_TRUE(silent.isReady());
         platform::CueSounds cues;
         EXPECT_TRUE(cues.play("Pop"));
         EXPECT_TRUE(cues.play("Tink"));

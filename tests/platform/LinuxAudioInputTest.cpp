@@ -5,7 +5,7 @@
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProcessStall.h"
 #include "tests/support/SessionTools.h"
-#include "tests/support/SilentSoundServer.h"
+#include "tests/support/UnansweringSoundServer.h"
 #include "tests/support/VirtualSource.h"
 
 #include <QThread>
@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,34 +149,29 @@ TEST_F(LinuxAudioInputTest, StartAnswersTheServersReasonWhenTheSourceIsGone)
     EXPECT_TRUE(testsupport::recordStreams().isEmpty());
 }
 
-// A server that takes the connection and never answers, as a stopped one does: the input neither
-// waits for it nor reports a device, so a dictation fails as it does without a microphone.
-TEST(LinuxAudioInputWithSilentServer, ReportsNoDeviceAndCannotStart)
+// No server answers: none listens, or one takes the connection and never answers, as a stopped one
+// does. The input reports no device and cannot start, with the reason, without waiting for an
+// answer: a dictation fails as it does without a microphone.
+using Unanswering = testsupport::UnansweringSoundServer::Kind;
+
+class LinuxAudioInputWithoutAnswer : public testing::TestWithParam<std::pair<Unanswering, const char*>> { };
+
+TEST_P(LinuxAudioInputWithoutAnswer, ReportsNoDeviceAndCannotStart)
 {
-    testsupport::SilentSoundServer silent;
-    ASSERT_TRUE(silent.isListening());
+    const auto [kind, reason] = GetParam();
+    testsupport::UnansweringSoundServer server(kind);
+    ASSERT_TRUE(server.isReady());
     platform::LinuxAudioInput input;
     EXPECT_FALSE(input.inputFormat().isValid());
     input.installTap(1024, {48000, 2}, [](const platform::AudioBuffer&) {});
     const auto started = input.start();
     ASSERT_FALSE(started);
-    EXPECT_EQ(started.error(), "Timeout");
+    EXPECT_EQ(started.error(), reason);
     EXPECT_FALSE(input.isRunning());
 }
 
-TEST(LinuxAudioInputWithoutServer, ReportsNoDeviceAndCannotStart)
-{
-    const QByteArray server = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:/nonexistent/voxtide-no-server");
-    {
-        platform::LinuxAudioInput input;
-        EXPECT_FALSE(input.inputFormat().isValid());
-        input.installTap(1024, {48000, 2}, [](const platform::AudioBuffer&) {});
-        const auto started = input.start();
-        ASSERT_FALSE(started);
-        EXPECT_EQ(started.error(), "Connection refused");
-    }
-    qputenv("PULSE_SERVER", server);
-}
+INSTANTIATE_TEST_SUITE_P(Servers, LinuxAudioInputWithoutAnswer,
+    testing::Values(std::pair(Unanswering::missing, "Connection refused"), std::pair(Unanswering::silent, "Timeout")),
+    [](const auto& row) { return std::string(row.param.first == Unanswering::missing ? "Missing" : "Silent"); });
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "Voxtide/platform/linux/PulseMicrophoneAccess.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
-#include "tests/support/SilentSoundServer.h"
+#include "tests/support/UnansweringSoundServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -151,8 +151,8 @@ TEST(PulseMicrophoneAccess, IsDeniedWhenTheServerRefusesThisClient)
 // undetermined, a check does not wait for it again while it stays silent, and a request ends.
 TEST(PulseMicrophoneAccess, ASilentServerLeavesTheStatusUndetermined)
 {
-    testsupport::SilentSoundServer silent;
-    ASSERT_TRUE(silent.isListening());
+    testsupport::UnansweringSoundServer silent;
+    ASSERT_TRUE(silent.isReady());
     platform::PulseMicrophoneAccess access;
     for (int check = 0; check < 3; ++check)
         EXPECT_EQ(access.authorizationStatus(), Status::notDetermined);
