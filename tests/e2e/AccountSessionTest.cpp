@@ -2,8 +2,6 @@
 // headless-session --account: the X server requires the session's cookie, kept in the runtime
 // folder; the sound server keeps its cookie in the account's home), started through the entry
 // that scripts/run uses, from a build that may belong to another account (root's, in CI).
-#include "Voxtide/platform/linux/LinuxPlatform.h"
-#include "tests/e2e/PillWatcher.h"
 #include "tests/e2e/VoxtideProgram.h"
 #include "tests/support/DesktopPrograms.h"
 #include "tests/support/EventLoop.h"
@@ -12,6 +10,8 @@
 #include "tests/support/XTestInput.h"
 
 #include <QDir>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,6 +35,14 @@ QStringList notOwnedUnder(const fs::path& folder)
     return others;
 }
 
+// Whether the desktop's active window is of the X class name (as the window manager sees it). The
+// test keeps away from the platform's own accessibility client, which PillWatcher's would race.
+bool activeWindowIs(const QString& className)
+{
+    const auto found = testsupport::runTool("sh", {"-c", "xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_CLASS 2>/dev/null"});
+    return found && found->endsWith(QStringLiteral(", \"") + className + u'"');
+}
+
 } // namespace
 
 TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysTheAccounts)
@@ -43,7 +51,6 @@ TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysThe
     EXPECT_TRUE(testsupport::runTool("xdpyinfo", {}).has_value());
     EXPECT_FALSE(testsupport::runTool("env", {"XAUTHORITY=/nonexistent", "xdpyinfo"}).has_value())
         << "the X server lets a client in without the session's cookie";
-    ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
     DesktopPrograms programs;
     ASSERT_TRUE(programs.startWindowManager());
 
@@ -56,9 +63,15 @@ TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysThe
             QStringLiteral("/"), QString::fromStdString(checkout.parent_path().string()), QDir::homePath()});
         ASSERT_TRUE(program.waitUntilReady()) << program.lines().join('\n').toStdString() << program.errors().toStdString();
 
+        // The user's clipboard, which the program borrows for the paste and gives back once the
+        // field has fetched the text.
+        const QString usersClipboard = QStringLiteral("the user's own");
+        QGuiApplication::clipboard()->setText(usersClipboard);
+        bool borrowed = false;
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed,
+            [&](QClipboard::Mode mode) { borrowed = borrowed || mode == QClipboard::Clipboard; });
         QProcess& entry = programs.start(QStringLiteral("yad"), {QStringLiteral("--entry")});
-        ASSERT_TRUE(DesktopPrograms::waitForFront("Yad"));
-        PillWatcher pill(QStringLiteral("Voxtide"));
+        ASSERT_TRUE(runEventLoopUntil([] { return activeWindowIs(QStringLiteral("Yad")); }, DesktopPrograms::startLimit));
         testsupport::XTestInput input;
         ASSERT_TRUE(input.isOpen());
         input.tapKey("Alt_R");
@@ -66,8 +79,9 @@ TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysThe
             << "no dictation started; the program said:\n" << program.lines().join('\n').toStdString();
         ASSERT_TRUE(testsupport::Speech("Please write hello world for me.").playInto(testsupport::micSink()));
         input.tapKey("Alt_R");
-        ASSERT_TRUE(runEventLoopUntil([&] { return pill.names().contains("Inserted"); }, std::chrono::seconds(90)))
-            << pill.names().join(" | ").toStdString() << "\n" << program.lines().join('\n').toStdString();
+        // A transcription takes seconds on a busy machine.
+        ASSERT_TRUE(runEventLoopUntil([&] { return borrowed && QGuiApplication::clipboard()->text() == usersClipboard; },
+            std::chrono::seconds(90))) << program.lines().join('\n').toStdString();
         input.tapKey("Return");
         ASSERT_TRUE(runEventLoopUntil([&] { return entry.state() == QProcess::NotRunning; }));
         EXPECT_EQ(QString::fromUtf8(entry.readAllStandardOutput()).trimmed(), QStringLiteral("Hello world."));
