@@ -25,42 +25,52 @@ namespace fs = std::filesystem;
 // The real program, installed as a user would have it: a copy of the executable with its resources
 // folder beside it (the cue sounds and the given model as the shipped "tiny", or none), its own
 // settings, data and cache folders. Several processes of the same installation can run (a second
-// start).
+// start). Given a home folder, it is installed there, as its account would build it, and keeps its
+// settings, data and cache in that home's usual folders.
 class VoxtideInstallation {
 public:
-    VoxtideInstallation(const std::optional<fs::path>& tinyModel, const QJsonObject& settings)
+    VoxtideInstallation(const std::optional<fs::path>& tinyModel, const QJsonObject& settings,
+        const std::optional<fs::path>& home = std::nullopt)
+        : root_(home ? *home / "voxtide" : fs::path(folder_.path().toStdString()))
+        , ownFolders_(!home)
     {
-        const fs::path root = folder_.path().toStdString();
-        fs::create_directories(root / "bin" / "resources");
-        fs::copy_file(VOXTIDE_PROGRAM, root / "bin" / "voxtide");
+        fs::create_directories(root_ / "bin" / "resources");
+        fs::copy_file(VOXTIDE_PROGRAM, root_ / "bin" / "voxtide");
         for (const char* cue : {"Pop.wav", "Tink.wav"})
-            fs::copy_file(fs::path(VOXTIDE_PROGRAM).parent_path() / "resources" / cue, root / "bin" / "resources" / cue);
+            fs::copy_file(fs::path(VOXTIDE_PROGRAM).parent_path() / "resources" / cue, root_ / "bin" / "resources" / cue);
         if (tinyModel)
-            fs::copy_file(*tinyModel, root / "bin" / "resources" / "ggml-tiny.bin");
-        fs::create_directories(root / "config" / "Voxtide");
-        QFile file(QString::fromStdString((root / "config" / "Voxtide" / "settings.json").string()));
+            fs::copy_file(*tinyModel, root_ / "bin" / "resources" / "ggml-tiny.bin");
+        const fs::path config = (home ? *home / ".config" : root_ / "config") / "Voxtide";
+        fs::create_directories(config);
+        QFile file(QString::fromStdString((config / "settings.json").string()));
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(settings).toJson());
     }
 
-    QString program() const { return folder_.filePath("bin/voxtide"); }
+    QString program() const { return QString::fromStdString((root_ / "bin" / "voxtide").string()); }
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
-        environment.insert("XDG_DATA_HOME", folder_.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", folder_.filePath("cache"));
+        if (ownFolders_) {
+            environment.insert("XDG_CONFIG_HOME", folder_.filePath("config"));
+            environment.insert("XDG_DATA_HOME", folder_.filePath("data"));
+            environment.insert("XDG_CACHE_HOME", folder_.filePath("cache"));
+        }
         return environment;
     }
     // The settings as the program last stored them.
     QJsonObject settings() const
     {
-        QFile file(folder_.filePath("config/Voxtide/settings.json"));
+        const QString config = ownFolders_ ? folder_.filePath("config")
+                                           : QString::fromStdString((root_.parent_path() / ".config").string());
+        QFile file(config + "/Voxtide/settings.json");
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
 
 private:
     QTemporaryDir folder_;
+    fs::path root_;
+    bool ownFolders_;
 };
 
 // One run of the installed program, its console lines collected as they come.
@@ -68,7 +78,8 @@ class VoxtideProcess {
 public:
     static constexpr std::chrono::seconds lineLimit {60};
 
-    explicit VoxtideProcess(const VoxtideInstallation& installation)
+    // launcher (a program and its first arguments) starts the program, as scripts/run's entry does.
+    explicit VoxtideProcess(const VoxtideInstallation& installation, const QStringList& launcher = {})
     {
         process_.setProcessEnvironment(installation.environment());
         process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -78,7 +89,8 @@ public:
                 lines_ << QString::fromUtf8(process_.readLine()).trimmed();
         });
         QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { errors_ += process_.readAllStandardError(); });
-        process_.start(installation.program(), {});
+        const QStringList command = launcher + QStringList {installation.program()};
+        process_.start(command.first(), command.mid(1));
     }
     ~VoxtideProcess()
     {
