@@ -20,7 +20,12 @@ int run(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
-    if (!instance.claim()) {
+    const auto claimed = instance.claim();
+    if (!claimed) {
+        std::fprintf(stderr, "Error: %s\n", qPrintable(claimed.error()));
+        return 1;
+    }
+    if (!*claimed) {
         platform::Console::printLine("Voxtide is already running: its settings window opens there.");
         return 0;
     }
@@ -38,7 +43,11 @@ int run(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::activationRequested, delegate.get(), &AppDelegate::openSettingsWindow);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
     QMetaObject::invokeMethod(delegate.get(), &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
-    return application.exec();
+    const int status = application.exec();
+    // A setting changed just before the quit is still on its way to the file. It is written while
+    // the claim is held, so that a copy started now cannot read the file as it was before.
+    platform::UserDefaults::standard().flush();
+    return status;
 }
 
 } // namespace
@@ -52,8 +61,6 @@ int main(int argc, char** argv)
     }
     platform::LinuxPlatform::prepareQt();
     const int status = run(argc, argv);
-    // A setting changed just before the quit is still on its way to the file.
-    platform::UserDefaults::standard().flush();
     // The application is gone (its clipboard handed to a clipboard manager), but a model load or a
     // transcription may still run on its own thread, inside whisper.cpp: ending here skips the
     // static destructors that would pull whisper.cpp's and the engine's state from under it.

@@ -139,12 +139,14 @@ BENCHMARK(ListeningFrameDrawing)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (const auto problem = platform::LinuxPlatform::install()) {
+    if (const auto problem = platform::LinuxPlatform::desktopProblem()) {
         std::fprintf(stderr, "Error: %s\n", problem->c_str());
         return 1;
     }
     platform::LinuxPlatform::prepareQt();
     QApplication application(argc, argv);
+    // The desktop was there a moment ago: nothing to report.
+    platform::LinuxPlatform::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -30,14 +30,16 @@ const WhisperModelInfo* findModel(const std::vector<WhisperModelInfo>& models, c
 // ended in the middle of one left them behind.
 constexpr std::array<std::string_view, 3> workInProgressPrefixes {".download-", ".extract-", ".deleted-"};
 
+// Every step takes an error code: a folder that cannot be read (a network home that went away)
+// ends the sweep instead of throwing on whichever thread made the manager.
 void removeLeftWorkInProgress(const fs::path& folder)
 {
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
         if (std::ranges::any_of(workInProgressPrefixes, [&](std::string_view prefix) { return name.starts_with(prefix); })) {
             std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
+            fs::remove_all(entry->path(), ignored);
         }
     }
 }
@@ -71,6 +73,9 @@ ModelManager::ModelManager(Options options)
     , models_(makeModelCatalogue(baseDownloadURL_, options.withEncoders))
 {
     if (const std::optional<fs::path> folder = modelsDirectory(true))
+        removeLeftWorkInProgress(*folder);
+    // A download of the shipped model keeps its transfer beside the build's copy.
+    if (const std::optional<fs::path> folder = shippedModelCacheFolder(false))
         removeLeftWorkInProgress(*folder);
 }
 

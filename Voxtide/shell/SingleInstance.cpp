@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <unistd.h>
@@ -10,6 +11,16 @@ namespace {
 
 constexpr char activateMessage[] = "activate\n";
 constexpr char acknowledgement[] = "ok\n";
+
+QString lockProblem(QLockFile::LockError error)
+{
+    if (error == QLockFile::PermissionError)
+        return QStringLiteral("permission denied");
+    const QString folder = QFileInfo(SingleInstance::lockPath()).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("there is no folder %1").arg(folder);
+    return QStringLiteral("an unknown error");
+}
 
 } // namespace
 
@@ -26,29 +37,31 @@ QString SingleInstance::lockPath()
     return socketPath() + QStringLiteral(".lock");
 }
 
-bool SingleInstance::claim()
+std::expected<bool, QString> SingleInstance::claim()
 {
     // Held for the program's life, however long: only a holder that has ended makes a lock stale.
     lock_.setStaleLockTime(std::chrono::milliseconds::zero());
-    if (!lock_.tryLock(0) && lock_.error() == QLockFile::LockFailedError) {
-        askRunningInstance();
-        return false;
+    if (!lock_.tryLock(0)) {
+        if (lock_.error() == QLockFile::LockFailedError) {
+            askRunningInstance();
+            return false;
+        }
+        // Without the lock nothing would keep a second start out.
+        return std::unexpected(QStringLiteral("Voxtide cannot take its lock file %1 (%2), which keeps it to one copy per session.")
+                .arg(lockPath(), lockProblem(lock_.error())));
     }
-    // Without a lock file (no writable runtime folder) the socket is the only guard left.
-    if (isListening()) {
-        askRunningInstance();
-        return false;
-    }
-    // Nobody listens: a socket file left there belongs to a program that has ended.
+    // The lock is this program's: a socket file left there belongs to a program that has ended.
+    // Should listening fail, the lock still keeps later starts out; they only cannot hand over.
     QLocalServer::removeServer(socketPath());
-    return listen() || !askRunningInstance();
+    listen();
+    return true;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::listen()
 {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_.listen(socketPath()))
-        return false;
+        return;
     connect(&server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = server_.nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -64,14 +77,6 @@ bool SingleInstance::listen()
             });
         }
     });
-    return true;
-}
-
-bool SingleInstance::isListening()
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    return socket.waitForConnected(replyTimeoutMs);
 }
 
 bool SingleInstance::askRunningInstance()

@@ -5,9 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <expected>
 
 // Keeps the program to one per user session, since two would both see the trigger key and paste
-// twice. The claim is a lock file in the user's runtime folder, held for the program's life: of
+// twice. The claim is a lock file in the user's runtime folder, held for the object's life: of
 // starts at the same moment only one takes it, and a program that was killed leaves a lock that
 // the next start finds stale. The holder listens on a local socket beside it; a later start asks
 // it there to open its settings window instead of running.
@@ -21,8 +22,9 @@ public:
     static constexpr std::chrono::milliseconds connectRetryInterval {20};
 
     // True when this process is now the session's one program; false when another one runs and
-    // was asked to show its settings window.
-    bool claim();
+    // was asked to show its settings window; why not, when the lock file cannot be taken (a runtime
+    // folder that is missing or not writable): nothing would keep a second start out then.
+    std::expected<bool, QString> claim();
 
     // The socket's path: $XDG_RUNTIME_DIR (else the temporary folder, with the user id) / voxtide.
     static QString socketPath();
@@ -34,8 +36,7 @@ signals:
     void activationRequested();
 
 private:
-    bool listen();
-    static bool isListening();
+    void listen();
     static bool askRunningInstance();
 
     QLockFile lock_ {lockPath()};

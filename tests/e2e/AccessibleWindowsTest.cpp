@@ -4,6 +4,7 @@
 #include "tests/support/AccessibleTree.h"
 #include "tests/support/EventLoop.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +34,14 @@ std::optional<AccessibleNode> readUntil(const VoxtideProcess& program, const QSt
     return tree;
 }
 
+// Whether a window (a frame, as other desktop programs' windows are) at the top of the application
+// holds an element of role and name.
+bool isInAWindow(const AccessibleNode& application, const QString& role, const QString& name)
+{
+    return std::ranges::any_of(application.children,
+        [&](const AccessibleNode& window) { return window.role == "frame" && window.find(role, name) != nullptr; });
+}
+
 TEST(AccessibleWindows, TheWelcomeAndTheSettingsWindowReadWhole)
 {
     const VoxtideInstallation installation(std::filesystem::path(VOXTIDE_TEST_MODELS_DIR) / "tiny-shaped.bin", {});
@@ -49,6 +58,7 @@ TEST(AccessibleWindows, TheWelcomeAndTheSettingsWindowReadWhole)
         nullptr)
         << tree->outline();
     EXPECT_NE(tree->find("button", "Next"), nullptr) << tree->outline();
+    EXPECT_TRUE(isInAWindow(*tree, "heading", "Give your hands a break.")) << tree->outline();
 
     // A second start opens the settings window in the running program.
     VoxtideProcess second(installation);
@@ -57,6 +67,8 @@ TEST(AccessibleWindows, TheWelcomeAndTheSettingsWindowReadWhole)
     ASSERT_TRUE(tree);
     const AccessibleNode* sounds = tree->find("check box", "Sounds");
     ASSERT_NE(sounds, nullptr) << tree->outline();
+    EXPECT_NE(tree->find("frame", "Settings"), nullptr) << tree->outline();
+    EXPECT_TRUE(isInAWindow(*tree, "check box", "Sounds")) << tree->outline();
     EXPECT_EQ(sounds->description, "Play a cue on start and finish.");
     EXPECT_TRUE(sounds->isChecked);
     EXPECT_NE(tree->find("check box", "Filter noise"), nullptr) << tree->outline();

@@ -110,9 +110,16 @@ TEST_F(ModelCatalogueTest, CreationRemovesWhatAnInterruptedTransferExtractionOrD
     fs::create_directories(environment.root() / "fixtures" / "outside");
     ModelTestEnvironment::writeFile(environment.root() / "fixtures" / "outside" / "keep", "3");
     fs::create_directory_symlink(environment.root() / "fixtures" / "outside", environment.modelsFolder() / ".deleted-Mn78Op");
+    // The shipped model's cache: the transfer of a download of it goes; the build's copy and the
+    // build's own transfer in progress stay.
+    ModelTestEnvironment::writeFile(environment.shippedModelCache() / "ggml-tiny.bin", "the build's copy");
+    ModelTestEnvironment::writeFile(environment.shippedModelCache() / ".ggml-tiny.bin.x1y2.part", "the build's fetch");
+    ModelTestEnvironment::writeFile(environment.shippedModelCache() / ".download-Qr90St", "half the shipped model");
 
     const auto manager = makeManager();
     EXPECT_EQ(environment.modelsFolderEntries(), kept);
+    EXPECT_EQ(ModelTestEnvironment::entries(environment.shippedModelCache()),
+        (std::set<std::string> {"ggml-tiny.bin", ".ggml-tiny.bin.x1y2.part"}));
     EXPECT_TRUE(fs::exists(environment.root() / "fixtures" / "outside" / "keep")) << "a link is removed, not what it points to";
     EXPECT_EQ(manager->displayStatus(modelNamed(*manager, "base")), ModelDisplayStatus::ready());
 }

@@ -48,11 +48,14 @@ public:
     fs::path shippedModelCache() const { return cacheHome() / "voxtide"; }
 
     // The names in the models folder (hidden ones too).
-    std::set<std::string> modelsFolderEntries() const
+    std::set<std::string> modelsFolderEntries() const { return entries(modelsFolder()); }
+
+    // The names in folder (hidden ones too).
+    static std::set<std::string> entries(const fs::path& folder)
     {
         std::set<std::string> names;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(modelsFolder(), error))
+        for (const auto& entry : fs::directory_iterator(folder, error))
             names.insert(entry.path().filename().string());
         return names;
     }

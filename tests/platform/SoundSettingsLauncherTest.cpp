@@ -1,6 +1,7 @@
 // The desktop's sound settings, started in the test's session: the real pavucontrol, and stand-in
 // programs for the desktops whose settings the build root does not hold.
 #include "Voxtide/platform/linux/DesktopUrlOpener.h"
+#include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "Voxtide/platform/linux/SoundSettingsLauncher.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/SessionTools.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -18,16 +20,17 @@ using testsupport::runEventLoopUntil;
 
 namespace {
 
-// A folder of stand-in programs: each writes its name and arguments to a record file and ends.
+// A folder of stand-in programs: each writes a line (by default its name and arguments) to a
+// record file and ends.
 struct StandIns {
     QTemporaryDir folder;
     QString record = folder.filePath("record");
 
-    void add(const QString& name, bool executable = true) const
+    void add(const QString& name, bool executable = true, const QByteArray& line = "$(basename \"$0\") $*") const
     {
         QFile program(folder.filePath(name));
         program.open(QIODevice::WriteOnly);
-        program.write("#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" + record.toUtf8() + "'\n");
+        program.write("#!/bin/sh\necho \"" + line + "\" >> '" + record.toUtf8() + "'\n");
         program.close();
         program.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -91,6 +94,30 @@ TEST(SoundSettingsLauncher, TheMicrophoneAddressStartsTheSoundSettings)
     EXPECT_TRUE(opener.openURL(QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + "Privacy_Microphone",
         QUrl::StrictMode)));
     EXPECT_EQ(standIns.recorded(), "pavucontrol");
+}
+
+TEST(SoundSettingsLauncher, TheStartedProgramHasTheUsersEnvironmentNotWhatWasSetForVoxtidesQt)
+{
+    constexpr char variable[] = "QT_XCB_NO_MITSHM";
+    const struct {
+        std::optional<QByteArray> usersValue;
+        QString seen;
+    } cases[] = {{std::nullopt, "unset"}, {"1", "1"}, {"0", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen.toStdString());
+        if (c.usersValue)
+            qputenv(variable, *c.usersValue);
+        else
+            qunsetenv(variable);
+        platform::LinuxPlatform::prepareQt();
+        EXPECT_TRUE(qEnvironmentVariableIsSet(variable)) << "for this program's own Qt";
+        ASSERT_EQ(platform::LinuxPlatform::install(), std::nullopt);
+        const StandIns standIns;
+        standIns.add("pavucontrol", true, "${QT_XCB_NO_MITSHM-unset}");
+        ASSERT_TRUE(SoundSettingsLauncher({standIns.folder.path()}).open().has_value());
+        EXPECT_EQ(standIns.recorded(), c.seen);
+    }
+    qunsetenv(variable);
 }
 
 TEST(SoundSettingsLauncher, PavucontrolOpensItsWindowOnTheSession)

@@ -52,12 +52,14 @@ TEST_F(ModelBlockTest, AMissingShippedModelShowsTheDownloadLineAndDownloadsIntoT
     open();
     EXPECT_EQ(modelMenu().label(), "Tiny (Bundled)");
     EXPECT_EQ(panelTexts(), QStringList({"Requires ~75 MB disk space", "Download"}));
-    server.serve("/ggml-tiny.bin", HttpResponse{.body = shippedModel, .pieceDelay = 20ms, .pieceSize = 64 << 10});
+    // Held halfway until the progress has been seen: the whole model would take a moment only.
+    server.serve("/ggml-tiny.bin", HttpResponse{.body = shippedModel, .holdAfter = shippedModel.size() / 2, .pieceSize = 64 << 10});
     click(button(panel(), "Download"));
     ASSERT_EQ(panel().status()->kind(), Case::downloading);
-    ASSERT_TRUE(runEventLoopUntil([&] { return bar()->value() > 0; }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return bar() != nullptr && bar()->value() > 0; }));
     EXPECT_EQ(panelTexts().at(0), "Downloading Model...");
     EXPECT_NE(button(panel(), "Cancel download"), nullptr);
+    server.resume();
     ASSERT_TRUE(waitForPanel(Case::ready));
     EXPECT_TRUE(runEventLoopUntil([&] { return panelTexts() == QStringList({"Ready · Included with app (~75 MB)"}); }))
         << panelTexts().join(" | ").toStdString();

@@ -1,8 +1,9 @@
 // One start of a program that keeps itself to one per session, as the real one does. It says
 // "ready" and waits for a line on standard input, so that several starts can be let go at the same
-// moment, then claims the session and reports on standard output, one line each: "running" or "refused", and
-// "activated" whenever a later start asks it to open its settings. With the argument "busy" its GUI
-// thread does not answer until a second line arrives, like a program still starting or hard at work.
+// moment, then claims the session and reports on standard output, one line each: "running" or
+// "refused" (or why it cannot claim, then ends with status 1), and "activated" whenever a later
+// start asks it to open its settings. With the argument "busy" its GUI thread does not answer
+// until a second line arrives, like a program still starting or hard at work.
 #include "Voxtide/shell/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,12 @@ int main(int argc, char** argv)
     std::string line;
     std::getline(std::cin, line);
     SingleInstance instance;
-    if (!instance.claim()) {
+    const auto claimed = instance.claim();
+    if (!claimed) {
+        report(qPrintable(claimed.error()));
+        return 1;
+    }
+    if (!*claimed) {
         report("refused");
         return 0;
     }

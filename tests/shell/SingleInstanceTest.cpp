@@ -3,6 +3,8 @@
 // starts come, exactly one program runs afterwards, and it hears every start it refused.
 #include "tests/support/EventLoop.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -49,6 +51,12 @@ public:
     {
         return lines_.value(1) == QStringLiteral("refused") && process_.state() == QProcess::NotRunning
             && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    // Ended by itself with status 1, having said why in one line.
+    bool failed() const
+    {
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+            && process_.exitCode() == 1 && lines_.size() == 2;
     }
     qsizetype activations() const { return lines_.count(QStringLiteral("activated")); }
     QString said() const { return lines_.join(QStringLiteral(" / ")); }
@@ -131,5 +139,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceClaim,
         ClaimCase {"theSocketOfAKilledProgram", killedProgram, 1, 1},
         ClaimCase {"twoStartsAtTheSameMoment", nothing, 2, 20}),
     [](const testing::TestParamInfo<ClaimCase>& row) { return std::string(row.param.name); });
+
+// Without its lock file nothing would keep a second program out: a start that cannot take it says
+// why and does not run, and leaves no socket behind.
+TEST(SingleInstanceWithoutLock, TheStartSaysWhyAndEnds)
+{
+    const QTemporaryDir parent;
+    const struct {
+        const char* name;
+        bool isFile;
+    } cases[] = {{"missing", false}, {"a-file", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString runtimeFolder = parent.filePath(QString::fromLatin1(c.name));
+        if (c.isFile) {
+            QFile file(runtimeFolder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        Start start(runtimeFolder, false);
+        ASSERT_TRUE(runEventLoopUntil([&] { return start.isReady(); }));
+        start.go();
+        ASSERT_TRUE(runEventLoopUntil([&] { return start.failed(); })) << start.said().toStdString();
+        EXPECT_EQ(start.said(), QStringLiteral("ready / Voxtide cannot take its lock file %1/voxtide.lock (there is no folder %1), "
+                                               "which keeps it to one copy per session.").arg(runtimeFolder));
+        EXPECT_EQ(QDir(parent.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            c.isFile ? QStringList {QString::fromLatin1(c.name)} : QStringList {}) << "nothing made beside it";
+    }
+}
 
 } // namespace

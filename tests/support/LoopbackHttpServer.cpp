@@ -24,6 +24,13 @@ public:
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 
+    // Sends the rest of an answer held by its holdAfter.
+    void resume()
+    {
+        response.holdAfter.reset();
+        pump();
+    }
+
 private:
     void readRequest()
     {
@@ -50,8 +57,9 @@ private:
     {
         if (!started || closing)
             return;
-        while (sent < limit && socket->bytesToWrite() < 2 * response.pieceSize) {
-            const qint64 size = std::min(response.pieceSize, limit - sent);
+        const qint64 end = std::min(limit, response.holdAfter.value_or(limit));
+        while (sent < end && socket->bytesToWrite() < 2 * response.pieceSize) {
+            const qint64 size = std::min(response.pieceSize, end - sent);
             socket->write(response.body.constData() + sent, size);
             sent += size;
             if (response.pieceDelay.count() > 0) {
@@ -79,17 +87,33 @@ LoopbackHttpServer::LoopbackHttpServer()
 {
     thread.setObjectName("LoopbackHttpServer");
     thread.start();
-    auto* listener = new QTcpServer;
+    listener = new QTcpServer;
     listener->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, listener, &QObject::deleteLater);
-    QMetaObject::invokeMethod(listener, [this, listener] {
+    QMetaObject::invokeMethod(listener, [this] {
         listener->listen(QHostAddress::LocalHost, 0);
         port = listener->serverPort();
-        QObject::connect(listener, &QTcpServer::newConnection, listener, [this, listener] {
+        QObject::connect(listener, &QTcpServer::newConnection, listener, [this] {
             while (QTcpSocket* socket = listener->nextPendingConnection())
                 new HttpConnection(socket, *this);
         });
     }, Qt::BlockingQueuedConnection);
+}
+
+void LoopbackHttpServer::resume()
+{
+    {
+        std::scoped_lock guard(mutex);
+        for (HttpResponse& response : responses)
+            response.holdAfter.reset();
+    }
+    // The accepted sockets are the listener's children, each with its connection.
+    QMetaObject::invokeMethod(listener, [this] {
+        for (QTcpSocket* socket : listener->findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly))
+            for (QObject* child : socket->children())
+                if (auto* connection = dynamic_cast<HttpConnection*>(child))
+                    connection->resume();
+    });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()

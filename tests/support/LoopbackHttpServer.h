@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 
+class QTcpServer;
+
 namespace testsupport {
 
 // How the server answers one path.
@@ -17,6 +19,7 @@ struct HttpResponse {
     QByteArray body;
     bool sendsLength = true;              // a Content-Length header
     std::optional<qint64> dropAfter = std::nullopt; // close the connection after this many body bytes
+    std::optional<qint64> holdAfter = std::nullopt; // send no more after this many body bytes until resume()
     std::chrono::milliseconds pieceDelay{0}; // pause between pieces of the body
     qint64 pieceSize = 1 << 20;
     QByteArray extraHeaders = {}; // further header lines, each ending in "\r\n"
@@ -36,6 +39,8 @@ public:
     QString baseURL() const;
     // path like "/ggml-base.bin"; any thread.
     void serve(const QString& path, HttpResponse response);
+    // Lets every answer held by its holdAfter go on to its end; any thread.
+    void resume();
     // The paths asked for so far, in order; any thread.
     QStringList requestedPaths() const;
     // The head of each request so far (its request line and header lines, each ending in "\r\n"), in
@@ -47,6 +52,7 @@ private:
     HttpResponse answerFor(const QString& path, const QByteArray& head);
 
     QThread thread;
+    QTcpServer* listener = nullptr; // lives on thread
     quint16 port = 0;
     mutable std::mutex mutex;
     QMap<QString, HttpResponse> responses;

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace platform {
@@ -31,11 +32,13 @@ public:
 
 private:
     void stop();
+    // Stops every tracker; run as the application ends.
+    static void stopAll();
 
     AtspiFocusRecord record_;
     QThread thread_;
-    AtspiFocusWatcher* watcher_;   // lives on thread_, deleted there when it ends
-    QMetaObject::Connection stopWithApplication_;
+    std::mutex watcherMutex_;
+    AtspiFocusWatcher* watcher_;   // lives on thread_, deleted there when it ends; guarded by watcherMutex_
 };
 
 } // namespace platform

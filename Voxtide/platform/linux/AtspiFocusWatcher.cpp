@@ -2,6 +2,7 @@
 
 #include "Voxtide/platform/linux/ProcessIdMatch.h"
 
+#include <QThread>
 #include <atspi/atspi-constants.h>
 #include <chrono>
 #include <unistd.h>
@@ -87,6 +88,8 @@ AtspiFocusRecord::Answer AtspiFocusWatcher::lookAt(std::optional<std::int64_t> f
     bool isFrontOnBus = false;
     std::optional<AtspiFocusRecord::Focus> best;
     for (const AtspiBus::Object& application : *applications) {
+        if (isStopping())
+            return std::unexpected(Failure::serviceUnavailable);
         const std::optional<std::int64_t> processId = processIdOf(application.service);
         if (!processId || isSameProcess(*processId, getpid()) || (front && !isSameProcess(*processId, *front)))
             continue;
@@ -142,6 +145,8 @@ AtspiBus::Answer<std::optional<AtspiFocusWatcher::Found>> AtspiFocusWatcher::fin
 // since a text view also reports its focused viewport.
 void AtspiFocusWatcher::findFocusedBelow(const AtspiBus::Object& node, std::optional<Found>& found, int depth)
 {
+    if (isStopping())
+        return;
     const auto states = noting(node.service, bus_->states(node));
     if (!states || !has(*states, ATSPI_STATE_SHOWING))
         return;
@@ -239,6 +244,11 @@ std::optional<std::int64_t> AtspiFocusWatcher::processIdOf(const QString& servic
         return std::nullopt;
     processIds_.emplace(service, *processId);
     return *processId;
+}
+
+bool AtspiFocusWatcher::isStopping()
+{
+    return QThread::currentThread()->isInterruptionRequested();
 }
 
 bool AtspiFocusWatcher::isHung(const QString& service)

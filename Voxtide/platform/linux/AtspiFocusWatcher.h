@@ -45,6 +45,8 @@ private:
     AtspiFocusRecord::Focus focusOf(std::int64_t processId, const Found& found);
     std::optional<std::int64_t> processIdOf(const QString& service);
     bool isHung(const QString& service);
+    // Its thread is asked to end: a look in progress gives up at the next question.
+    static bool isStopping();
     template <class T>
     AtspiBus::Answer<T> noting(const QString& service, AtspiBus::Answer<T> answer);
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <format>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -39,19 +40,33 @@ std::optional<std::string> LinuxPlatform::desktopProblem()
     return std::nullopt;
 }
 
+namespace {
+
+constexpr char noSharedMemoryVariable[] = "QT_XCB_NO_MITSHM";
+// Set by prepareQt() for this program's Qt only, not by the user.
+bool hasSetNoSharedMemory = false;
+
+} // namespace
+
 void LinuxPlatform::prepareQt()
 {
     // The listening pill sends a small frame at the display's rate. Through X's shared memory
     // every frame costs Qt a segment hand-over and a wait for the server, which measured at nearly
     // twice the processor time of sending the few pixels over the connection.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
+    if (!qEnvironmentVariableIsSet(noSharedMemoryVariable)) {
+        qputenv(noSharedMemoryVariable, "1");
+        hasSetNoSharedMemory = true;
+    }
 }
 
 std::optional<std::string> LinuxPlatform::install()
 {
     if (auto problem = desktopProblem())
         return problem;
+    // Qt has read it as it connected to the X server; the programs this one starts (the sound
+    // settings, a browser) get the user's environment.
+    if (std::exchange(hasSetNoSharedMemory, false))
+        qunsetenv(noSharedMemoryVariable);
     Service<DesktopAppearance>::install(std::make_unique<LinuxDesktopAppearance>());
     Service<DesktopCompositing>::install(std::make_unique<X11DesktopCompositing>());
     Service<FrontApplication>::install(std::make_unique<LinuxFrontApplication>());

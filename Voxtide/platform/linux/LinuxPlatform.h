@@ -18,7 +18,8 @@ public:
     static void prepareQt();
 
     // Installs every Linux capability, after the Qt application exists; answers the desktop's
-    // problem instead when there is one, in which case nothing is installed.
+    // problem instead when there is one, in which case nothing is installed. What prepareQt() put
+    // in the environment for Qt leaves it here, before any other program is started.
     static std::optional<std::string> install();
 };
 
