@@ -121,7 +121,6 @@ bool LinuxKeyEventPoster::post(const KeyEvent& event)
     return true;
 }
 
-
 void LinuxKeyEventPoster::whenReceivedHere(std::function<void()> onReceived)
 {
     Display* display = connection_->display;
