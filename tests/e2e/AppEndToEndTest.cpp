@@ -125,6 +125,12 @@ protected:
         runEventLoopUntil([&] { return (seen = field_.text()) == expected; }, textLimit);
         return seen;
     }
+    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
+    static int shownWindows()
+    {
+        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
+        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+    }
     void expectClipboardBack()
     {
         std::optional<testsupport::TextFieldProcess::Formats> clipboard;
@@ -298,6 +304,7 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     const auto clipboardOwner = [display] { return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)); };
     const Window usersOwner = clipboardOwner();
+    const int idleWindows = shownWindows();
     waitForRecordStreamsToEnd();
     input_.tapKey("Alt_R");
     speak(testsupport::Speech("Please write hello world for me."));
@@ -308,8 +315,13 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
         ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
             << program_->lines().join('\n').toStdString();
         if (GetParam() == QuitBy::trayMenu) {
+            // The pill goes soon after the paste, well inside the wait for the reader; then the
+            // tray menu is the one window more.
+            ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() == idleWindows; })) << "the pill goes";
+            // With no window manager the field and the entry were mapped over the tray.
+            ASSERT_TRUE(testsupport::runTool("xdotool", {"search", "--class", "stalonetray", "windowraise"}));
             input_.clickAt(trayIconCentre);
-            runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+            ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > idleWindows; })) << "the tray menu";
             input_.tapKey("Up");
             input_.tapKey("Return");
         } else {
@@ -397,12 +409,6 @@ protected:
         program_ = std::make_unique<VoxtideProcess>(*installation_);
         ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
         ASSERT_TRUE(runEventLoopUntil([&] { return names.names().contains("Next"); })) << names.names().join(" | ").toStdString();
-    }
-    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
-    static int shownWindows()
-    {
-        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
-        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
     }
 };
 
