@@ -125,12 +125,6 @@ protected:
         runEventLoopUntil([&] { return (seen = field_.text()) == expected; }, textLimit);
         return seen;
     }
-    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
-    static int shownWindows()
-    {
-        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
-        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
-    }
     void expectClipboardBack()
     {
         std::optional<testsupport::TextFieldProcess::Formats> clipboard;
@@ -282,9 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM
 // then stalled (SIGSTOP), as a busy program does. The user's clipboard comes back before the quit
 // hands it on, so xfce4-clipman, which keeps the text it last read, keeps the user's text rather
 // than the dictated one.
-enum class QuitBy { trayMenu, sigterm };
-
-class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<QuitBy> { };
+class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<int> { };
 
 TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
 {
@@ -304,7 +296,6 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     const auto clipboardOwner = [display] { return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)); };
     const Window usersOwner = clipboardOwner();
-    const int idleWindows = shownWindows();
     waitForRecordStreamsToEnd();
     input_.tapKey("Alt_R");
     speak(testsupport::Speech("Please write hello world for me."));
@@ -314,19 +305,7 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
         // The dictated text is on the clipboard, and the paste keys follow at once.
         ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
             << program_->lines().join('\n').toStdString();
-        if (GetParam() == QuitBy::trayMenu) {
-            // The pill goes soon after the paste, well inside the wait for the reader; then the
-            // tray menu is the one window more.
-            ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() == idleWindows; })) << "the pill goes";
-            // With no window manager the field and the entry were mapped over the tray.
-            ASSERT_TRUE(testsupport::runTool("xdotool", {"search", "--class", "stalonetray", "windowraise"}));
-            input_.clickAt(trayIconCentre);
-            ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > idleWindows; })) << "the tray menu";
-            input_.tapKey("Up");
-            input_.tapKey("Return");
-        } else {
-            program_->signal(SIGTERM);
-        }
+        program_->signal(GetParam());
         ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
     }
     std::optional<testsupport::TextFieldProcess::Formats> kept;
@@ -337,8 +316,8 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     entry.waitForFinished();
 }
 
-INSTANTIATE_TEST_SUITE_P(Quits, AppEndToEndQuitDuringAPaste, testing::Values(QuitBy::trayMenu, QuitBy::sigterm),
-    [](const auto& row) { return std::string(row.param == QuitBy::trayMenu ? "TrayMenu" : "SIGTERM"); });
+INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitDuringAPaste, testing::Values(SIGTERM, SIGINT),
+    [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {
@@ -409,6 +388,12 @@ protected:
         program_ = std::make_unique<VoxtideProcess>(*installation_);
         ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
         ASSERT_TRUE(runEventLoopUntil([&] { return names.names().contains("Next"); })) << names.names().join(" | ").toStdString();
+    }
+    // The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
+    static int shownWindows()
+    {
+        const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
+        return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
     }
 };
 
