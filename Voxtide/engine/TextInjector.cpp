@@ -100,7 +100,18 @@ void TextInjector::pasteNext()
 
     keysPostedAt_ = std::chrono::steady_clock::now();
     fetchedAt_.reset();
+    keys.whenReceivedHere([this] { noteFetch(); });
     scheduleDone();
+}
+
+void TextInjector::finishNow()
+{
+    if (!doneTimer_->isActive())
+        return;
+    doneTimer_->stop();
+    for (Paste& paste : std::exchange(waiting_, {}))
+        completions_.push_back(std::move(paste.completion));
+    finishPaste();
 }
 
 void TextInjector::noteFetch()
@@ -127,6 +138,7 @@ void TextInjector::finishPaste()
     PrimarySelection& primary = Service<PrimarySelection>::get();
     clipboard.setTextReadHandler({});
     primary.setTextReadHandler({});
+    Service<platform::KeyEventPoster>::get().whenReceivedHere({});
     if (!waiting_.empty()) {
         pasteNext();
         return;

@@ -24,9 +24,13 @@ class Pasteboard;
 // the text as one line on the clipboard and the primary selection, and Shift+Insert, which every X
 // terminal pastes from one of them; both selections come back.
 //
+// A paste into one of this program's own windows is read inside the process, with no fetch to see:
+// it counts as read once the keys have arrived there.
+//
 // A paste that comes while an earlier one still waits for its fetch is made once that one is done,
 // so each reaches the field with its own text; the user's contents come back once, after the last.
-// A selection that another program has taken meanwhile (the user copied) is left to it.
+// A selection that the user has taken meanwhile, by a copy in another program or in this one, is
+// left to it.
 //
 // Threads: GUI thread only; the restore and the completion run on it too.
 class TextInjector : public QObject {
@@ -50,6 +54,10 @@ public:
     // Pastes text (UTF-8). Empty text: completion runs at once and nothing else happens. Otherwise
     // completion runs once the previous clipboard is back (or was left to another program's copy).
     void pasteText(const std::string& text, std::function<void()> completion = {});
+    // Ends the wait for the fetch at once, for the application's quit: what the user had on each
+    // selection comes back before Qt hands the clipboard to a clipboard manager, pastes not yet
+    // made are dropped, and every completion runs. Nothing happens while no paste waits.
+    void finishNow();
 
 private:
     struct PasteboardItemSnapshot {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -31,6 +32,10 @@ public:
     // flags are the modifiers left down. Answers false when the event cannot be made (unknown key
     // code); nothing is posted then.
     virtual bool post(const KeyEvent& event) = 0;
+    // When the events posted so far went to a window of this program's own (it has the keyboard
+    // focus), calls onReceived once this program has taken them in; never when they went to
+    // another program. A later call, or one with an empty function, ends the wait.
+    virtual void whenReceivedHere(std::function<void()> onReceived) = 0;
 };
 
 } // namespace platform

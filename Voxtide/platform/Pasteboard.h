@@ -34,8 +34,8 @@ public:
     // Adds one item carrying entries (type, bytes) to the clipboard: one write.
     virtual void writeItem(const std::vector<Entry>& entries) = 0;
 
-    // Whether the clipboard still holds what this program put there last: no other program has
-    // taken it since.
+    // Whether the clipboard still holds what was written through this object last: neither another
+    // program nor another part of this program (a copy in one of its own fields) has replaced it.
     virtual bool holdsOwnContents() = 0;
     // From now on calls onRead each time another program fetches text from contents this program
     // holds, as a paste does; fetches by a clipboard manager do not count. An empty function stops

@@ -100,6 +100,9 @@ void AppDelegate::applicationWillTerminate()
 {
     hotKeyManager().stopMonitoring();
     hotKeyManager().unregisterHotKeys();
+    // Qt hands the clipboard to a clipboard manager as the application goes: the user's, not
+    // dictated text that still waits for its reader.
+    TextInjector::shared().finishNow();
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

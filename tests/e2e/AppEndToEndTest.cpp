@@ -286,6 +286,53 @@ TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerR
 INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM, SIGINT),
     [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
 
+// The program quits while its paste still waits for the reader: a GTK entry that took the focus and
+// then stalled (SIGSTOP), as a busy program does. The user's clipboard comes back before the quit
+// hands it on, so xfce4-clipman, which keeps the text it last read, keeps the user's text rather
+// than the dictated one.
+class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<int> { };
+
+TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
+{
+    testsupport::ClipboardManagerProcess manager;
+    ASSERT_TRUE(manager.waitUntilReady());
+    // The entry stays off the accessibility bus, which the stalled program could not answer; so
+    // the dictation starts without asking it about its focus.
+    startProgram({{"onlyInTextInput", false}});
+    startField();
+    QProcess entry;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("NO_AT_BRIDGE", "1");
+    entry.setProcessEnvironment(environment);
+    entry.start("yad", {"--entry", "--title=Entry"});
+    ASSERT_TRUE(testsupport::runTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Entry$", "windowfocus", "--sync"}));
+    // Who owns the clipboard, asked without fetching from it: a fetch would be taken for the paste.
+    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const auto clipboardOwner = [display] { return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)); };
+    const Window usersOwner = clipboardOwner();
+    waitForRecordStreamsToEnd();
+    input_.tapKey("Alt_R");
+    speak(testsupport::Speech("Please write hello world for me."));
+    {
+        const testsupport::ProcessStall stall(entry.processId());
+        input_.tapKey("Alt_R");
+        // The dictated text is on the clipboard, and the paste keys follow at once.
+        ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
+            << program_->lines().join('\n').toStdString();
+        program_->signal(GetParam());
+        ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
+    }
+    std::optional<testsupport::TextFieldProcess::Formats> kept;
+    runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
+        std::chrono::seconds(10));
+    EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
+    entry.kill();
+    entry.waitForFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitDuringAPaste, testing::Values(SIGTERM, SIGINT),
+    [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {
     // The small model keeps the second dictation, which listens until the first transcription has

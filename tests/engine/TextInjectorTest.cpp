@@ -263,3 +263,44 @@ TEST_F(TextInjectorTest, InsertionsInQuickSuccessionEachArriveAndBringBackTheUse
     pasteAndWait("fourth");
     EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "newer"}}));
 }
+
+// A paste into this program's own window is read inside the process, with no fetch to see: it
+// counts once the keys have arrived, and the restore need not wait for its limit.
+TEST_F(TextInjectorTest, APasteIntoThisProgramsOwnWindowCountsAsReadOnceItsKeysArrive)
+{
+    pasteboard().setItems({{{plainText, "mine"}}});
+    platform->keyEventPoster().focusIsHere = true;
+    bool done = false;
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    TextInjector::shared().pasteText("dictated", [&] { done = true; });
+    platform->keyEventPoster().receive();
+    ASSERT_TRUE(runEventLoopUntil([&] { return done; }));
+    EXPECT_GE(sincePaste.durationElapsed(), TextInjector::shortestRestoreDelay);
+    EXPECT_LT(sincePaste.durationElapsed(), TextInjector::fetchWaitLimit);
+    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+}
+
+// The application quits while a paste waits for its reader (and another waits behind it): the
+// user's contents of both selections come back at once, the paste not yet made is dropped, and
+// both completions run.
+TEST_F(TextInjectorTest, FinishingNowRestoresBothSelectionsAndDropsThePastesNotYetMade)
+{
+    pasteboard().setItems({{{plainText, "mine"}}});
+    platform->primarySelection().setItems({{{plainText, "selected"}}});
+    platform->frontApplication().setBundleIdentifier("XTerm");
+    int done = 0;
+    TextInjector::shared().pasteText("first", [&] { ++done; });
+    TextInjector::shared().pasteText("second", [&] { ++done; });
+    TextInjector::shared().finishNow();
+    EXPECT_EQ(done, 2);
+    EXPECT_THAT(pasteboard().items(), ElementsAre(Item {{plainText, "mine"}}));
+    EXPECT_THAT(platform->primarySelection().items(), ElementsAre(Item {{plainText, "selected"}}));
+    EXPECT_EQ(platform->keyEventPoster().posted().size(), 2U);
+
+    // Nothing is left to come later, and with no paste waiting there is nothing to do.
+    runEventLoopUntil([] { return false; }, TextInjector::shortestRestoreDelay * 2);
+    TextInjector::shared().finishNow();
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(platform->keyEventPoster().posted().size(), 2U);
+}

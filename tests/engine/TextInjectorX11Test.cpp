@@ -1,4 +1,5 @@
 #include "Voxtide/engine/TextInjector.h"
+#include "Voxtide/platform/linux/LinuxPasteboard.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
 #include "tests/support/ClipboardManagerProcess.h"
 #include "tests/support/EventLoop.h"
@@ -353,4 +354,19 @@ TEST_F(TextInjectorX11Test, AModifierStillHeldIsReleasedBeforeThePaste)
 
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Alt_R), False, CurrentTime);
     XCloseDisplay(display);
+}
+
+// A field of this program's own copies or selects after a write (the user did): the X server still
+// names this program the owner, but the selection no longer holds what was written.
+TEST_F(TextInjectorX11Test, ContentsReplacedInsideThisProgramAreNoLongerTheWrittenOnes)
+{
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        SCOPED_TRACE(mode == QClipboard::Clipboard ? "clipboard" : "primary selection");
+        platform::LinuxPasteboard<platform::Pasteboard> selection(mode);
+        selection.writeItem({{QStringLiteral("text/plain"), QByteArray("written")}});
+        EXPECT_TRUE(selection.holdsOwnContents());
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied here"), mode);
+        EXPECT_FALSE(selection.holdsOwnContents());
+        EXPECT_THAT(field.clipboard(mode), Optional(Formats {{QStringLiteral("text/plain"), QByteArray("copied here")}}));
+    }
 }

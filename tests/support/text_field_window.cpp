@@ -20,6 +20,7 @@
 #include <string>
 
 // After Qt: Xlib defines macros (None, Bool, ...) that clash with Qt's names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -44,6 +45,53 @@ QByteArray decoded(QStringView text)
 QString fieldText(const QLineEdit& field)
 {
     return QStringLiteral("text ") + encoded(field.text().toUtf8());
+}
+
+// Changed only to learn the server's time.
+constexpr const char* clockProperty = "_VOXTIDE_TEST_CLOCK";
+
+// The server's time now: that of the change of a property on window, made on a connection whose
+// events nobody else reads.
+Time serverTime(Display* display, Window window)
+{
+    XChangeProperty(display, window, XInternAtom(display, clockProperty, False), XA_INTEGER, 32, PropModeReplace, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+// Waits until the server's clock has moved past its time now, a millisecond at most.
+void passTheServerTime(Display* display, Window clock)
+{
+    const Time now = serverTime(display, clock);
+    while (serverTime(display, clock) == now) { }
+}
+
+// A user's copy claims the selection with the time of its key press: later than whatever took the
+// selection before, and earlier than the claim reaches the server. The helper gets no key press,
+// and Qt would claim with the time of the last event it took in, which can be that of the current
+// owner's claim: the server hands the selection over all the same, but that owner ignores its loss
+// (a Qt program, this very test's). And a claim at the server's time now leaves a Qt program that
+// claims next, with the time it heard of this claim, in the same place. So Qt takes in a time
+// between the two, as it would from a key press.
+void takeTheTimeOfAKeyPress(const QWidget& window)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* own = XOpenDisplay(nullptr);
+    if (x11 == nullptr || own == nullptr)
+        return;
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = PropertyChangeMask;
+    const Window clock = XCreateWindow(own, DefaultRootWindow(own), 0, 0, 1, 1, 0, CopyFromParent, InputOnly,
+        CopyFromParent, CWEventMask, &attributes);
+    passTheServerTime(own, clock);
+    // Qt takes in the time of every property change on its windows.
+    XChangeProperty(x11->display(), window.winId(), XInternAtom(x11->display(), clockProperty, False), XA_INTEGER, 32,
+        PropModeReplace, nullptr, 0);
+    XSync(x11->display(), False);
+    QCoreApplication::processEvents();
+    passTheServerTime(own, clock);
+    XCloseDisplay(own);
 }
 
 void setClipboard(const QStringList& arguments, QClipboard::Mode mode)
@@ -80,6 +128,7 @@ void handle(const QString& command, QLineEdit& field)
     if (verb == u"text") {
         reply(fieldText(field));
     } else if (verb == u"set-clipboard" || verb == u"set-primary") {
+        takeTheTimeOfAKeyPress(field);
         setClipboard(words, verb == u"set-clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
         reply(QStringLiteral("ok"));
     } else if (verb == u"clipboard" || verb == u"primary") {

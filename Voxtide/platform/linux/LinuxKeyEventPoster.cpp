@@ -3,6 +3,9 @@
 #include "Voxtide/platform/linux/X11KeySymbols.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -10,6 +13,8 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <xcb/xcb.h>
 
 namespace platform {
 namespace {
@@ -34,6 +39,7 @@ bool isDown(const std::array<char, 32>& keymap, unsigned keyCode)
 struct LinuxKeyEventPoster::Connection {
     Display* display = nullptr;
     std::vector<unsigned> modifierKeyCodes; // every key code bound to a modifier
+    Atom receiptMark = None;                // the type of the mark that follows keys to this program
 };
 
 LinuxKeyEventPoster::LinuxKeyEventPoster()
@@ -43,6 +49,7 @@ LinuxKeyEventPoster::LinuxKeyEventPoster()
     connection_->display = XOpenDisplay(nullptr);
     if (connection_->display == nullptr)
         return;
+    connection_->receiptMark = XInternAtom(connection_->display, "_VOXTIDE_KEYS_RECEIVED", False);
     if (XModifierKeymap* map = XGetModifierMapping(connection_->display)) {
         for (int i = 0; i < 8 * map->max_keypermod; ++i)
             if (map->modifiermap[i] != 0)
@@ -53,6 +60,7 @@ LinuxKeyEventPoster::LinuxKeyEventPoster()
 
 LinuxKeyEventPoster::~LinuxKeyEventPoster()
 {
+    setWaiting({});
     if (connection_->display != nullptr)
         XCloseDisplay(connection_->display);
 }
@@ -110,6 +118,70 @@ bool LinuxKeyEventPoster::post(const KeyEvent& event)
         std::erase_if(pressedModifiers_, [&](const PressedModifier& modifier) { return (event.flags & modifier.flag) == 0; });
     }
     XSync(display, False);
+    return true;
+}
+
+void LinuxKeyEventPoster::whenReceivedHere(std::function<void()> onReceived)
+{
+    Display* display = connection_->display;
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!onReceived || display == nullptr || x11 == nullptr || x11->connection() == nullptr) {
+        setWaiting({});
+        return;
+    }
+    // Every window this program shows is made on its Qt connection, and every resource a client
+    // makes carries its client's base in the bits outside the server's resource mask.
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    const auto clientBits = static_cast<Window>(~setup->resource_id_mask);
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == None || focus == PointerRoot || (focus & clientBits) != (setup->resource_id_base & clientBits)) {
+        setWaiting({});
+        return;
+    }
+    // A client message to no event mask goes to the client that made the window, queued behind the
+    // keys the server has sent it already.
+    XEvent mark {};
+    mark.xclient.type = ClientMessage;
+    mark.xclient.window = focus;
+    mark.xclient.message_type = connection_->receiptMark;
+    mark.xclient.format = 32;
+    mark.xclient.data.l[0] = ++lastMark_;
+    XSendEvent(display, focus, False, NoEventMask, &mark);
+    XSync(display, False);
+    setWaiting(std::move(onReceived));
+}
+
+void LinuxKeyEventPoster::setWaiting(std::function<void()> onReceived)
+{
+    // The filter sees every event of the program: it is in place only while a mark is awaited.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        if (!onReceived_ && onReceived)
+            application->installNativeEventFilter(this);
+        else if (onReceived_ && !onReceived)
+            application->removeNativeEventFilter(this);
+    }
+    onReceived_ = std::move(onReceived);
+}
+
+bool LinuxKeyEventPoster::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto* mark = static_cast<const xcb_client_message_event_t*>(message);
+    if (mark->type != connection_->receiptMark)
+        return false;
+    // Qt queues the keys before it as it meets them and hands them to the widgets before it turns
+    // to timers. A mark of an earlier wait is dropped all the same: nobody else knows it.
+    if (static_cast<long>(mark->data.data32[0]) == lastMark_) {
+        const std::function<void()> onReceived = onReceived_;
+        setWaiting({});
+        onReceived();
+    }
     return true;
 }
 

@@ -58,7 +58,8 @@ void LinuxPasteboard<Interface>::clearContents()
     // ownerless selection for its owner gone and put their last entry back, which can win over the
     // write that follows; and a Qt owner that hears of its loss in that moment takes it for its own
     // clear and goes on believing it owns the selection.
-    QGuiApplication::clipboard()->setMimeData(new QMimeData, mode_);
+    written_ = new QMimeData;
+    QGuiApplication::clipboard()->setMimeData(written_, mode_);
 }
 
 template <class Interface>
@@ -67,15 +68,17 @@ void LinuxPasteboard<Interface>::writeItem(const std::vector<Pasteboard::Entry>&
     auto contents = std::make_unique<QMimeData>();
     for (const auto& [type, bytes] : entries)
         contents->setData(type, bytes);
-    QGuiApplication::clipboard()->setMimeData(contents.release(), mode_);
+    written_ = contents.release();
+    QGuiApplication::clipboard()->setMimeData(written_, mode_);
 }
 
 template <class Interface>
 bool LinuxPasteboard<Interface>::holdsOwnContents()
 {
-    // Qt's own belief lags behind another program's copy, and serves only without an X server.
-    return selection_.isOwnedByThisProgram().value_or(
-        mode_ == QClipboard::Clipboard ? QGuiApplication::clipboard()->ownsClipboard() : QGuiApplication::clipboard()->ownsSelection());
+    // Qt answers its own contents only while the X server names this program as the owner (it
+    // asks the server): another program's copy counts at once, even before Qt has heard of it. A
+    // copy in a field of this program's own replaces the contents inside the process.
+    return written_ != nullptr && QGuiApplication::clipboard()->mimeData(mode_) == written_;
 }
 
 template class LinuxPasteboard<Pasteboard>;

@@ -5,14 +5,16 @@
 #include "Voxtide/platform/linux/X11Selection.h"
 
 #include <QClipboard>
+#include <QMimeData>
+#include <QPointer>
 
 namespace platform {
 
 // An X11 selection (CLIPBOARD or PRIMARY) through QClipboard: one item whose types are the owner's
 // targets as MIME formats. Qt limits each conversion from another owner to its own timeout, and at
 // exit hands what this program owns on CLIPBOARD to a clipboard manager where one runs
-// (CLIPBOARD_MANAGER). Who owns the selection and who fetches from it is asked of the X server
-// itself. Interface is Pasteboard or PrimarySelection.
+// (CLIPBOARD_MANAGER). Who fetches from the selection is asked of the X server itself. Interface
+// is Pasteboard or PrimarySelection.
 template <class Interface>
 class LinuxPasteboard final : public Interface {
 public:
@@ -35,6 +37,8 @@ public:
 private:
     QClipboard::Mode mode_;
     X11Selection selection_;
+    // The contents of the last clear or write; Qt deletes them once anything replaces them.
+    QPointer<QMimeData> written_;
 };
 
 } // namespace platform

@@ -57,14 +57,6 @@ X11Selection::~X11Selection()
     setTextReadHandler({});
 }
 
-std::optional<bool> X11Selection::isOwnedByThisProgram() const
-{
-    if (connection_ == nullptr)
-        return std::nullopt;
-    const xcb_window_t owner = ownerOf(selection_);
-    return owner != XCB_WINDOW_NONE && isSameClient(owner, xcb_get_setup(connection_)->resource_id_base);
-}
-
 void X11Selection::setTextReadHandler(std::function<void()> onRead)
 {
     if (connection_ == nullptr || QCoreApplication::instance() == nullptr)

@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -11,7 +10,7 @@ struct xcb_connection_t;
 namespace platform {
 
 // One X selection (CLIPBOARD or PRIMARY) as the X server sees it from this program's own Qt
-// connection: whether this program owns it, and which other programs fetch text from it. A fetch
+// connection: which other programs fetch text from it. A fetch
 // counts when its target is one of the text targets Qt offers for plain text and it comes from any
 // client but the one that owns CLIPBOARD_MANAGER: a clipboard manager fetches every new contents
 // as soon as they appear, which is no paste. Without an X connection (another Qt platform) nothing
@@ -25,9 +24,6 @@ public:
     X11Selection(const X11Selection&) = delete;
     X11Selection& operator=(const X11Selection&) = delete;
 
-    // Asks the server (one round trip), so a copy that another program made a moment ago counts
-    // even before Qt has heard of it; none without an X connection.
-    std::optional<bool> isOwnedByThisProgram() const;
     // Calls onRead as a counted fetch is being served; an empty function stops the calls.
     void setTextReadHandler(std::function<void()> onRead);
 
