@@ -5,6 +5,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/settings/welcome/WelcomeFixture.h"
 #include "tests/support/AccessibleTree.h"
+#include "tests/support/EventLoop.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -176,6 +177,9 @@ void recordChange(QAccessibleEvent* event)
 TEST_F(AccessibleSettingsTest, ScreenReadersAreToldWhenATextOrASelectionChanges)
 {
     open();
+    // Qt tells assistive technologies nothing until its bridge to the session's accessibility bus
+    // is on, which happens a moment after the application starts, once that bus answers.
+    ASSERT_TRUE(testsupport::runEventLoopUntil([] { return QAccessible::isActive(); }));
     toldChanges.clear();
     const QAccessible::UpdateHandler bridge = QAccessible::installUpdateHandler(recordChange);
     view->setTriggerMode(TriggerMode::hold);
