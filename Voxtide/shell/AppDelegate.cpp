@@ -312,9 +312,11 @@ void AppDelegate::setupStatusItem()
     connect(statusMenu_.get(), &QMenu::aboutToShow, this, [this] { menuWillOpen(statusMenu_.get()); });
     addMenuEntries(*statusMenu_);
     statusItem_->setContextMenu(statusMenu_.get());
-    // A click on the icon opens the menu too, as it does in a menu bar.
+    // A click on the icon opens the menu too, as it does in a menu bar. A click that follows the
+    // previous one within the double-click interval (the menu opened and closed again quickly) comes
+    // only as a double click, so that opens it as well.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             statusMenu_->popup(QCursor::pos());
     });
     statusItem_->show();

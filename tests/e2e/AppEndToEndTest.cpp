@@ -108,6 +108,25 @@ protected:
         program_ = std::make_unique<VoxtideProcess>(*installation_);
         ASSERT_TRUE(program_->waitUntilReady()) << program_->lines().join('\n').toStdString();
     }
+    // Waits until the tray has embedded the icon and drawn it; answers its image then.
+    QImage waitForTrayIcon()
+    {
+        QImage drawn;
+        EXPECT_TRUE(runEventLoopUntil([&] {
+            const QImage before = grabTray();
+            runEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+            drawn = grabTray();
+            return !isBlank(drawn) && drawn == before;
+        })) << "the tray icon";
+        return drawn;
+    }
+    // Clicks the tray icon and waits for its menu to show.
+    void openTrayMenu()
+    {
+        const int before = shownWindows();
+        input_.clickAt(trayIconCentre);
+        ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+    }
     void startField()
     {
         ASSERT_TRUE(field_.start());
@@ -162,13 +181,8 @@ TEST_F(AppEndToEnd, ToggleDictationPastesIntoTheFieldAndGivesTheClipboardBack)
     startProgram({}, "scripted-tiny");
     startField();
     // The idle keycap, once the tray has embedded and drawn it.
-    QImage idle;
-    ASSERT_TRUE(runEventLoopUntil([&] {
-        const QImage before = grabTray();
-        runEventLoopUntil([] { return false; }, std::chrono::milliseconds(300));
-        idle = grabTray();
-        return !isBlank(idle) && idle == before;
-    }));
+    const QImage idle = waitForTrayIcon();
+    ASSERT_FALSE(isBlank(idle));
     PillWatcher pill(QStringLiteral("Voxtide"));
     const testsupport::Speech speech("Please write hello world for me.");
 
@@ -226,18 +240,22 @@ TEST_F(AppEndToEnd, TheTrayMenuOpensOneSettingsWindowAndQuitFreesTheKeys)
     const auto superShiftR = platform::GlobalHotKeys::commandKey | platform::GlobalHotKeys::shiftKey;
     EXPECT_EQ(otherClient.registerHotKey(platform::keycode::r, superShiftR, id), std::nullopt);
 
+    waitForTrayIcon();
+    // Each click follows the menu's close at once, mostly within the double-click interval: every
+    // one of them opens the menu.
     for (int opening = 0; opening < 2; ++opening) {
-        input_.clickAt(trayIconCentre);
-        runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+        const int before = shownWindows();
+        openTrayMenu();
         input_.tapKey("Down");
         input_.tapKey("Down");
         input_.tapKey("Return");
         ASSERT_TRUE(runEventLoopUntil([] { return windowsTitled("Settings") > 0; }, std::chrono::seconds(10)));
+        // The menu has gone: only the settings window, the first time, is new.
+        ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() == before + (opening == 0 ? 1 : 0); })) << "opening " << opening;
     }
     EXPECT_EQ(windowsTitled("Settings"), 1);
 
-    input_.clickAt(trayIconCentre);
-    runEventLoopUntil([] { return false; }, std::chrono::milliseconds(500));
+    openTrayMenu();
     input_.tapKey("Up");
     input_.tapKey("Return");
     ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
@@ -404,9 +422,9 @@ TEST_F(AppEndToEnd, AStoppedSoundServerHoldsNothingUpAndDictationWorksOnceItAnsw
     input_.tapKey("Escape");
     ASSERT_TRUE(runEventLoopUntil([&] { return installation_->settings().value("hasSeenWelcome") == true; }));
 
+    waitForTrayIcon();
     const int before = shownWindows();
-    input_.clickAt(trayIconCentre);
-    ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+    openTrayMenu();
     input_.tapKey("Escape");
     ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() == before; })) << "the tray menu closes";
 
@@ -447,14 +465,12 @@ TEST_P(AppEndToEndWelcomeEnd, OnlyTheUsersCloseMarksTheWelcomeAsSeen)
     installation_ = std::make_unique<VoxtideInstallation>(testModel("scripted-small"), QJsonObject{});
     startWithWelcome();
     switch (GetParam()) {
-    case WelcomeEnd::trayQuit: {
-        const int before = shownWindows();
-        input_.clickAt(trayIconCentre);
-        ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+    case WelcomeEnd::trayQuit:
+        waitForTrayIcon();
+        openTrayMenu();
         input_.tapKey("Up");
         input_.tapKey("Return");
         break;
-    }
     case WelcomeEnd::sigterm:
         program_->signal(SIGTERM);
         break;
