@@ -27,6 +27,8 @@
 
 // After GoogleTest: Xlib defines None and Bool as macros, which GoogleTest uses as names.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 using testing::Optional;
 using testsupport::runEventLoopUntil;
@@ -38,9 +40,6 @@ namespace {
 
 constexpr auto scriptedText = "Hello world.";
 constexpr auto alreadyRunningLine = "Voxtide is already running: its settings window opens there.";
-// Where stalonetray puts the first icon, and the area grabbed to see it.
-constexpr QRect trayArea {0, 0, 32, 32};
-constexpr QPoint trayIconCentre {12, 12};
 constexpr int defaultSoakCount = 3;
 // A transcription with the tiny-shaped model takes seconds on a busy machine.
 constexpr std::chrono::seconds textLimit {90};
@@ -50,12 +49,102 @@ fs::path testModel(const char* variant)
     return fs::path(VOXTIDE_TEST_MODELS_DIR) / (std::string(variant) + ".bin");
 }
 
-QImage grabTray()
+Display* x11Display()
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0, trayArea.x(), trayArea.y(), trayArea.width(), trayArea.height()).toImage();
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
 }
 
-// Whether the tray area shows nothing but its background (no icon embedded yet).
+std::vector<Window> childWindows(Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x11Display(), window, &root, &parent, &children, &count) == 0)
+        return {};
+    std::vector<Window> found(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// The instance part of a window's WM_CLASS ("voxtide"), empty when it has none.
+QByteArray windowInstance(Window window)
+{
+    XClassHint hint {};
+    if (XGetClassHint(x11Display(), window, &hint) == 0)
+        return {};
+    const QByteArray instance(hint.res_name);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return instance;
+}
+
+// Whether a menu of the program is shown (the pill, also shown, is no menu).
+bool menuShown()
+{
+    Display* display = x11Display();
+    const Atom typeProperty = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom popupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    return std::ranges::any_of(childWindows(DefaultRootWindow(display)), [&](Window window) {
+        XWindowAttributes attributes {};
+        if (windowInstance(window) != "voxtide" || XGetWindowAttributes(display, window, &attributes) == 0
+            || attributes.map_state != IsViewable)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, typeProperty, 0, 16, False, XA_ATOM, &type, &format, &count, &remaining, &data) != Success)
+            return false;
+        const auto* types = reinterpret_cast<const Atom*>(data);
+        const bool isMenu = data != nullptr && format == 32 && std::find(types, types + count, popupMenu) != types + count;
+        if (data != nullptr)
+            XFree(data);
+        return isMenu;
+    });
+}
+
+// The tray's window, 0 when there is none.
+Window trayWindow()
+{
+    const std::vector<Window> windows = childWindows(DefaultRootWindow(x11Display()));
+    const auto tray = std::ranges::find(windows, QByteArray("stalonetray"), windowInstance);
+    return tray != windows.end() ? *tray : 0;
+}
+
+// Where the program's icon sits on the screen, empty until the tray has embedded it. Other
+// programs' icons (a clipboard manager's) may come before it: stalonetray keeps each in a slot
+// window of its own.
+QRect trayIconArea()
+{
+    Display* display = x11Display();
+    const Window root = DefaultRootWindow(display);
+    if (const Window tray = trayWindow(); tray != 0) {
+        for (const Window slot : childWindows(tray))
+            for (const Window icon : childWindows(slot)) {
+                XWindowAttributes attributes {};
+                int x = 0;
+                int y = 0;
+                Window child = 0;
+                if (windowInstance(icon) == "voxtide" && XGetWindowAttributes(display, icon, &attributes) != 0
+                    && XTranslateCoordinates(display, icon, root, 0, 0, &x, &y, &child) != 0)
+                    return {x, y, attributes.width, attributes.height};
+            }
+    }
+    return {};
+}
+
+QImage grabTray()
+{
+    const QRect area = trayIconArea();
+    if (area.isEmpty())
+        return {};
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Whether the icon's area shows nothing but one colour (not drawn yet), or is not there.
 bool isBlank(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -123,9 +212,18 @@ protected:
     // Clicks the tray icon and waits for its menu to show.
     void openTrayMenu()
     {
-        const int before = shownWindows();
-        input_.clickAt(trayIconCentre);
-        ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > before; })) << "the tray menu";
+        // A desktop's panel stays above the windows, which here map where the tray is.
+        XRaiseWindow(x11Display(), trayWindow());
+        XSync(x11Display(), False);
+        input_.clickAt(trayIconArea().center());
+        ASSERT_TRUE(runEventLoopUntil(menuShown)) << "the tray menu";
+    }
+    // Chooses Quit, the menu's last item, from the tray icon drawn before.
+    void quitFromTray()
+    {
+        openTrayMenu();
+        input_.tapKey("Up");
+        input_.tapKey("Return");
     }
     void startField()
     {
@@ -255,9 +353,7 @@ TEST_F(AppEndToEnd, TheTrayMenuOpensOneSettingsWindowAndQuitFreesTheKeys)
     }
     EXPECT_EQ(windowsTitled("Settings"), 1);
 
-    openTrayMenu();
-    input_.tapKey("Up");
-    input_.tapKey("Return");
+    quitFromTray();
     ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
     const auto grab = otherClient.registerHotKey(platform::keycode::r, superShiftR, id);
     EXPECT_NE(grab, std::nullopt);
@@ -307,8 +403,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM
 // The program quits while its paste still waits for the reader: a GTK entry that took the focus and
 // then stalled (SIGSTOP), as a busy program does. The user's clipboard comes back before the quit
 // hands it on, so xfce4-clipman, which keeps the text it last read, keeps the user's text rather
-// than the dictated one.
-class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<int> { };
+// than the dictated one. Each way of quitting: the signals, and the tray's Quit chosen meanwhile.
+enum class QuitAction { sigterm, sigint, trayQuit };
+
+class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<QuitAction> { };
 
 TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
 {
@@ -328,6 +426,7 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     const auto clipboardOwner = [display] { return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)); };
     const Window usersOwner = clipboardOwner();
+    waitForTrayIcon();
     waitForRecordStreamsToEnd();
     input_.tapKey("Alt_R");
     speak(testsupport::Speech("Please write hello world for me."));
@@ -337,7 +436,17 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
         // The dictated text is on the clipboard, and the paste keys follow at once.
         ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
             << program_->lines().join('\n').toStdString();
-        program_->signal(GetParam());
+        switch (GetParam()) {
+        case QuitAction::sigterm:
+            program_->signal(SIGTERM);
+            break;
+        case QuitAction::sigint:
+            program_->signal(SIGINT);
+            break;
+        case QuitAction::trayQuit:
+            quitFromTray();
+            break;
+        }
         ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
     }
     std::optional<testsupport::TextFieldProcess::Formats> kept;
@@ -348,8 +457,18 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     entry.waitForFinished();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitDuringAPaste, testing::Values(SIGTERM, SIGINT),
-    [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+INSTANTIATE_TEST_SUITE_P(Quits, AppEndToEndQuitDuringAPaste, testing::Values(QuitAction::sigterm, QuitAction::sigint, QuitAction::trayQuit),
+    [](const auto& row) {
+        switch (row.param) {
+        case QuitAction::sigterm:
+            return std::string("SIGTERM");
+        case QuitAction::sigint:
+            return std::string("SIGINT");
+        case QuitAction::trayQuit:
+            return std::string("TrayQuit");
+        }
+        return std::string();
+    });
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {
@@ -467,9 +586,7 @@ TEST_P(AppEndToEndWelcomeEnd, OnlyTheUsersCloseMarksTheWelcomeAsSeen)
     switch (GetParam()) {
     case WelcomeEnd::trayQuit:
         waitForTrayIcon();
-        openTrayMenu();
-        input_.tapKey("Up");
-        input_.tapKey("Return");
+        quitFromTray();
         break;
     case WelcomeEnd::sigterm:
         program_->signal(SIGTERM);
