@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -59,16 +60,24 @@ void LinuxPasteboard<Interface>::clearContents()
     // write that follows; and a Qt owner that hears of its loss in that moment takes it for its own
     // clear and goes on believing it owns the selection.
     written_ = new QMimeData;
+    cleared_ = written_;
     QGuiApplication::clipboard()->setMimeData(written_, mode_);
 }
 
 template <class Interface>
 void LinuxPasteboard<Interface>::writeItem(const std::vector<Pasteboard::Entry>& entries)
 {
-    auto contents = std::make_unique<QMimeData>();
+    // A write right after a clear fills the cleared contents in place: one change of owner, not
+    // two. Clipboard managers lose the second of two changes in quick succession and keep the
+    // first. Nobody can have read the empty contents in between, since requests are served only
+    // once the GUI thread returns to its event loop.
+    const bool fillsClear = std::exchange(cleared_, nullptr) == written_ && holdsOwnContents();
+    QMimeData* contents = fillsClear ? written_.data() : new QMimeData;
     for (const auto& [type, bytes] : entries)
         contents->setData(type, bytes);
-    written_ = contents.release();
+    if (fillsClear)
+        return;
+    written_ = contents;
     QGuiApplication::clipboard()->setMimeData(written_, mode_);
 }
 

@@ -39,6 +39,8 @@ private:
     X11Selection selection_;
     // The contents of the last clear or write; Qt deletes them once anything replaces them.
     QPointer<QMimeData> written_;
+    // The contents of the last clear, until the write that follows it.
+    QPointer<QMimeData> cleared_;
 };
 
 } // namespace platform
