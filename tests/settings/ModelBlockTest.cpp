@@ -1,3 +1,4 @@
+#include "Voxtide/models/DownloadSession.h"
 #include "Voxtide/toolkit/VoxtideFocusRing.h"
 #include "tests/settings/SettingsFixture.h"
 
@@ -111,7 +112,10 @@ TEST_F(ModelBlockTest, CancelReturnsToNeedsDownload)
     ASSERT_EQ(panel().status()->kind(), Case::downloading);
     click(button(panel(), "Cancel download"));
     EXPECT_EQ(panel().status()->kind(), Case::needsDownload);
-    QTest::qWait(200);
+    // The transfer's session goes once its thread has ended: what the transfer reported on its way
+    // out is queued for the GUI thread by then.
+    ASSERT_TRUE(runEventLoopUntil([&] { return models.findChildren<DownloadSession*>().isEmpty(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(panelTexts(), QStringList({"Requires ~190 MB disk space", "Download"})) << "no message after a cancel";
     EXPECT_FALSE(std::filesystem::exists(modelFile("ggml-base")));
 }
