@@ -173,8 +173,8 @@ TEST_F(TextInjectorX11Test, ATypeTheOwnerRefusesIsLeftOut)
 {
     bool changed = false;
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { changed = true; });
-    RefusingClipboardOwner owner;
-    ASSERT_TRUE(owner.owns());
+    RefusingClipboardOwner refusingOwner;
+    ASSERT_TRUE(refusingOwner.owns());
     ASSERT_TRUE(runEventLoopUntil([&] { return changed; }));
     ASSERT_THAT(field.clipboard(), Optional(testing::Contains(testing::Key(QStringLiteral("text/html")))));
 
