@@ -1,5 +1,6 @@
 #include "Voxtide/platform/linux/LinuxKeyEventPoster.h"
 
+#include "Voxtide/platform/linux/X11ClientMatch.h"
 #include "Voxtide/platform/linux/X11KeySymbols.h"
 #include "Voxtide/platform/linux/XErrorTrap.h"
 
@@ -129,14 +130,12 @@ void LinuxKeyEventPoster::whenReceivedHere(std::function<void()> onReceived)
         setWaiting({});
         return;
     }
-    // Every window this program shows is made on its Qt connection, and every resource a client
-    // makes carries its client's base in the bits outside the server's resource mask.
-    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
-    const auto clientBits = static_cast<Window>(~setup->resource_id_mask);
+    // Every window this program shows is made on its Qt connection.
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display, &focus, &revertTo);
-    if (focus == None || focus == PointerRoot || (focus & clientBits) != (setup->resource_id_base & clientBits)) {
+    if (focus == None || focus == PointerRoot
+        || !isSameClient(x11->connection(), static_cast<std::uint32_t>(focus), xcb_get_setup(x11->connection())->resource_id_base)) {
         setWaiting({});
         return;
     }

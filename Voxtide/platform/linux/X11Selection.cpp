@@ -1,5 +1,7 @@
 #include "Voxtide/platform/linux/X11Selection.h"
 
+#include "Voxtide/platform/linux/X11ClientMatch.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -31,7 +33,7 @@ std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, const std::vec
     std::vector<xcb_atom_t> atoms;
     for (const xcb_intern_atom_cookie_t& cookie : cookies) {
         const ReplyPointer<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-        atoms.push_back(reply ? reply->atom : XCB_ATOM_NONE);
+        atoms.push_back(reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE));
     }
     return atoms;
 }
@@ -80,7 +82,7 @@ bool X11Selection::nativeEventFilter(const QByteArray& eventType, void* message,
     if (request->selection != selection_ || !std::ranges::contains(textTargets_, request->target))
         return false;
     const xcb_window_t manager = ownerOf(clipboardManager_);
-    if (manager != XCB_WINDOW_NONE && isSameClient(request->requestor, manager))
+    if (manager != XCB_WINDOW_NONE && isSameClient(connection_, request->requestor, manager))
         return false;
     // Qt serves the request once the filter has passed it on.
     onRead_();
@@ -91,15 +93,7 @@ std::uint32_t X11Selection::ownerOf(std::uint32_t selection) const
 {
     const ReplyPointer<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-    return reply ? reply->owner : XCB_WINDOW_NONE;
-}
-
-// Every resource a client makes carries its client's base in the bits outside the server's
-// resource mask.
-bool X11Selection::isSameClient(std::uint32_t window, std::uint32_t other) const
-{
-    const std::uint32_t clientBits = ~xcb_get_setup(connection_)->resource_id_mask;
-    return (window & clientBits) == (other & clientBits);
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
 
 } // namespace platform

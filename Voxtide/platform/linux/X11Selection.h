@@ -10,10 +10,10 @@ struct xcb_connection_t;
 namespace platform {
 
 // One X selection (CLIPBOARD or PRIMARY) as the X server sees it from this program's own Qt
-// connection: which other programs fetch text from it. A fetch
-// counts when its target is one of the text targets Qt offers for plain text and it comes from any
-// client but the one that owns CLIPBOARD_MANAGER: a clipboard manager fetches every new contents
-// as soon as they appear, which is no paste. Without an X connection (another Qt platform) nothing
+// connection: which other programs fetch text from it. A fetch counts when its target is one of
+// the text targets Qt offers for plain text and it comes from any client but the one that owns
+// CLIPBOARD_MANAGER: a clipboard manager fetches every new contents as soon as they appear, which
+// is no paste. Without an X connection (another Qt platform) nothing
 // is known and nothing is read.
 //
 // Threads: GUI thread only.
@@ -31,7 +31,6 @@ public:
 
 private:
     std::uint32_t ownerOf(std::uint32_t selection) const;
-    bool isSameClient(std::uint32_t window, std::uint32_t other) const;
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t selection_ = 0;
