@@ -10,8 +10,16 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
+
+// A start that cannot go on: one line on the error output, and a failure's status.
+int refuseStart(const std::string& problem)
+{
+    std::fprintf(stderr, "Error: %s\n", problem.c_str());
+    return 1;
+}
 
 int run(int argc, char** argv)
 {
@@ -21,18 +29,14 @@ int run(int argc, char** argv)
 
     SingleInstance instance;
     const auto claimed = instance.claim();
-    if (!claimed) {
-        std::fprintf(stderr, "Error: %s\n", qPrintable(claimed.error()));
-        return 1;
-    }
+    if (!claimed)
+        return refuseStart(claimed.error().toStdString());
     if (!*claimed) {
         platform::Console::printLine("Voxtide is already running: its settings window opens there.");
         return 0;
     }
-    if (const auto problem = platform::LinuxPlatform::install()) {
-        std::fprintf(stderr, "Error: %s\n", problem->c_str());
-        return 1;
-    }
+    if (const auto problem = platform::LinuxPlatform::install())
+        return refuseStart(*problem);
     QuitSignals quitSignals;
     if (!quitSignals.install())
         platform::Console::printLine("Warning: Control+C and the end of the session will not quit Voxtide cleanly.");
@@ -55,10 +59,8 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Checked before Qt starts, which would otherwise abort with several lines of its own.
-    if (const auto problem = platform::LinuxPlatform::desktopProblem()) {
-        std::fprintf(stderr, "Error: %s\n", problem->c_str());
-        return 1;
-    }
+    if (const auto problem = platform::LinuxPlatform::desktopProblem())
+        return refuseStart(*problem);
     platform::LinuxPlatform::prepareQt();
     const int status = run(argc, argv);
     // The application is gone (its clipboard handed to a clipboard manager), but a model load or a
