@@ -423,7 +423,7 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
     entry.start("yad", {"--entry", "--title=Entry"});
     ASSERT_TRUE(testsupport::runTool("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Entry$", "windowfocus", "--sync"}));
     // Who owns the clipboard, asked without fetching from it: a fetch would be taken for the paste.
-    Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    Display* display = x11Display();
     const auto clipboardOwner = [display] { return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)); };
     const Window usersOwner = clipboardOwner();
     waitForTrayIcon();

@@ -33,6 +33,7 @@ public:
         const std::optional<fs::path>& home = std::nullopt)
         : root_(home ? *home / "voxtide" : fs::path(folder_.path().toStdString()))
         , ownFolders_(!home)
+        , settingsFile_((home ? *home / ".config" : root_ / "config") / "Voxtide" / "settings.json")
     {
         fs::create_directories(root_ / "bin" / "resources");
         fs::copy_file(VOXTIDE_PROGRAM, root_ / "bin" / "voxtide");
@@ -40,9 +41,8 @@ public:
             fs::copy_file(fs::path(VOXTIDE_PROGRAM).parent_path() / "resources" / cue, root_ / "bin" / "resources" / cue);
         if (tinyModel)
             fs::copy_file(*tinyModel, root_ / "bin" / "resources" / "ggml-tiny.bin");
-        const fs::path config = (home ? *home / ".config" : root_ / "config") / "Voxtide";
-        fs::create_directories(config);
-        QFile file(QString::fromStdString((config / "settings.json").string()));
+        fs::create_directories(settingsFile_.parent_path());
+        QFile file(QString::fromStdString(settingsFile_.string()));
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(settings).toJson());
     }
@@ -61,9 +61,7 @@ public:
     // The settings as the program last stored them.
     QJsonObject settings() const
     {
-        const QString config = ownFolders_ ? folder_.filePath("config")
-                                           : QString::fromStdString((root_.parent_path() / ".config").string());
-        QFile file(config + "/Voxtide/settings.json");
+        QFile file(QString::fromStdString(settingsFile_.string()));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
 
@@ -71,6 +69,7 @@ private:
     QTemporaryDir folder_;
     fs::path root_;
     bool ownFolders_;
+    fs::path settingsFile_;
 };
 
 // One run of the installed program, its console lines collected as they come.
