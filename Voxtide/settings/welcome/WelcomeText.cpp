@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 #include <climits>
 
@@ -54,8 +55,13 @@ int WelcomeText::heightForWidth(int width) const
     // its maximum width): it wraps there.
     const int drawnWidth = std::max(std::min(width, preferredWidth()), 1);
     const QFontMetrics metrics(font());
-    const int wrapped = metrics.boundingRect(QRect(0, 0, drawnWidth, INT_MAX), textFlags, text_).height();
-    return std::min(std::max(wrapped, metrics.height()), maximumLines_ * metrics.lineSpacing());
+    const auto drawnHeight = [&](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, drawnWidth, INT_MAX), textFlags, text).height();
+    };
+    // The lines allowed, measured as they are drawn: a font's line spacing can be less than a drawn
+    // line (a negative leading), and the last line's descenders would be cut.
+    const int allowed = drawnHeight(QStringList(maximumLines_, QStringLiteral("x")).join(u'\n'));
+    return std::min(std::max(drawnHeight(text_), metrics.height()), allowed);
 }
 
 QSize WelcomeText::sizeHint() const

@@ -160,6 +160,32 @@ TEST_F(WelcomeTest, EveryBodyTextGetsTheHeightItsWholeTextNeedsAtTheWidthItIsDra
     }
 }
 
+// The lines allowed are drawn whole in whatever font the desktop uses: with some fonts (DejaVu Sans,
+// whose leading is negative) the line spacing is less than the height of a drawn line. A line
+// beyond them is cut.
+TEST(WelcomeTextLines, TheLinesAllowedAreDrawnWholeInEveryFont)
+{
+    constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    constexpr int width = 400;
+    platform::FakePlatform::install();
+    for (const char* family : {"Inter", "DejaVu Sans"}) {
+        for (const int pixels : {11, 13, 20}) {
+            SCOPED_TRACE(std::string(family) + " " + std::to_string(pixels));
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            const QFontMetrics metrics(font);
+            const auto drawnHeight = [&](const QString& text) {
+                return metrics.boundingRect(QRect(0, 0, width, INT_MAX), flags, text).height();
+            };
+            WelcomeText text(font, VoxtideTheme::ink, 3);
+            text.setText(QStringLiteral("typing\nyou talk\nit types"));
+            EXPECT_EQ(text.heightForWidth(width), drawnHeight(text.text()));
+            text.setText(QStringLiteral("typing\nyou talk\nit types\ncut"));
+            EXPECT_EQ(text.heightForWidth(width), drawnHeight(QStringLiteral("typing\nyou talk\nit types")));
+        }
+    }
+}
+
 TEST_F(WelcomeTest, TheModeControlStoresTheModeAndTheTimelineFollows)
 {
     setPermissions(Status::authorized, true);
