@@ -2,10 +2,13 @@
 
 #include <QDeadlineTimer>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
+#include <mutex>
 #include <poll.h>
+#include <stop_token>
+#include <thread>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -17,6 +20,7 @@ using namespace std::chrono_literals;
 
 // Long enough for a loaded server, short against a test's limits.
 constexpr std::chrono::milliseconds answerLimit = 1s;
+constexpr std::chrono::milliseconds watchInterval = 100ms;
 constexpr int attempts = 10;
 
 struct ConnectionCloser {
@@ -48,33 +52,73 @@ bool roundTrip(xcb_connection_t* connection, std::chrono::milliseconds limit)
 }
 
 // Whether the X server answers while the process stands. The second round trip starts after the
-// server has read what the process sent before it stopped: a grab among that would hold it back.
+// server has read what the process sent before it stopped, as a rule: a grab among that would
+// hold it back.
 bool serverAnswers(xcb_connection_t* connection)
 {
     return roundTrip(connection, answerLimit) && roundTrip(connection, answerLimit);
 }
 
+// Stops the process where the server still answers; false, leaving it running, when the stop kept
+// landing inside a grab.
+bool stopWhereTheServerAnswers(pid_t processId, xcb_connection_t* connection)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        ::kill(processId, SIGSTOP);
+        if (serverAnswers(connection))
+            return true;
+        // Let it finish its grab, and try again once the server answers.
+        ::kill(processId, SIGCONT);
+        serverAnswers(connection);
+    }
+    return false;
+}
+
 } // namespace
+
+struct ProcessStall::Watch {
+    explicit Watch(pid_t processId, Connection serverConnection)
+        : connection(std::move(serverConnection))
+        , thread([this, processId](std::stop_token stop) {
+            std::unique_lock lock(mutex);
+            for (;;) {
+                wake.wait_for(lock, stop, watchInterval, [] { return false; });
+                if (stop.stop_requested())
+                    return;
+                if (!serverAnswers(connection.get())) {
+                    ::kill(processId, SIGCONT);
+                    serverAnswers(connection.get());
+                    stopWhereTheServerAnswers(processId, connection.get());
+                }
+            }
+        })
+    {
+    }
+
+    Connection connection;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    // Last: it ends before the members it uses go.
+    std::jthread thread;
+};
 
 ProcessStall::ProcessStall(qint64 processId)
     : processId_(static_cast<pid_t>(processId))
 {
     if (processId_ <= 0)
         return;
-    const Connection connection(xcb_connect(nullptr, nullptr));
-    const bool onXServer = xcb_connection_has_error(connection.get()) == 0;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    Connection connection(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0) {
         ::kill(processId_, SIGSTOP);
-        if (!onXServer || serverAnswers(connection.get()))
-            return;
-        // Let it finish its grab, and try again once the server answers.
-        ::kill(processId_, SIGCONT);
-        serverAnswers(connection.get());
+        return;
     }
+    if (stopWhereTheServerAnswers(processId_, connection.get()))
+        watch_ = std::make_unique<Watch>(processId_, std::move(connection));
 }
 
 ProcessStall::~ProcessStall()
 {
+    watch_.reset();
     if (processId_ > 0)
         ::kill(processId_, SIGCONT);
 }
