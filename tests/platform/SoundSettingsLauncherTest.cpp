@@ -29,7 +29,7 @@ struct StandIns {
     void add(const QString& name, bool executable = true, const QByteArray& line = "$(basename \"$0\") $*") const
     {
         QFile program(folder.filePath(name));
-        program.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("#!/bin/sh\necho \"" + line + "\" >> '" + record.toUtf8() + "'\n");
         program.close();
         program.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
