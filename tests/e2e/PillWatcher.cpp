@@ -29,8 +29,10 @@ void collectNames(AtspiAccessible* node, int depth, QStringList& names)
 
 PillWatcher::PillWatcher(QString applicationName)
     : applicationName_(std::move(applicationName))
-    , thread_([this] { run(); })
 {
+    // The library's first use, here on the GUI thread (see withAtspi); the watching thread comes after.
+    testsupport::withAtspi([] {});
+    thread_ = std::thread([this] { run(); });
 }
 
 PillWatcher::~PillWatcher()

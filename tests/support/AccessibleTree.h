@@ -37,7 +37,9 @@ struct AccessibleNode {
 // thread's Qt event loop runs: a read on another thread would race the GUI thread's dispatch of the
 // same connection (an application that leaves the bus frees what the read holds). Every use goes
 // through here: one at a time, with the bus dispatched on a context of its own, by the reading
-// thread only.
+// thread only. The first use must come from the GUI thread: it connects the bus on the default
+// context and then moves it to the library's own, and a dispatch of the default context on another
+// thread during that move wakes a context the move has just freed.
 void withAtspi(const std::function<void()>& work);
 
 // Reads the accessible tree of the application whose process has one of processIds (its ids in
