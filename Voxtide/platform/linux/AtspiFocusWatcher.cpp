@@ -49,10 +49,12 @@ AtspiFocusWatcher::~AtspiFocusWatcher()
 {
     if (!bus_)
         return;
-    // Qt's D-Bus thread holds a plain pointer to each receiver of the bus's signals, and closing the
-    // connection there later disconnects from every receiver it still holds: the signals are let go
-    // of first, while this object is whole (that waits for the D-Bus thread), then the bus.
+    // Qt's D-Bus thread holds a plain pointer to each receiver of the bus's signals and follows its
+    // destroyed signal; closing the connection there later disconnects from every receiver it still
+    // holds. Both links go first, while this object is whole and the connection held open (the
+    // signals' end waits for that thread), so that nothing there touches this object as it goes.
     changeSignals(&QDBusConnection::disconnect);
+    disconnect(this, &QObject::destroyed, nullptr, nullptr);
     QDBusConnection::disconnectFromBus(bus_->connection().name());
 }
 
