@@ -47,8 +47,15 @@ AtspiFocusWatcher::AtspiFocusWatcher(AtspiFocusRecord& record)
 
 AtspiFocusWatcher::~AtspiFocusWatcher()
 {
-    if (bus_)
-        QDBusConnection::disconnectFromBus(bus_->connection().name());
+    if (!bus_)
+        return;
+    // Qt's D-Bus thread holds a plain pointer to each receiver of the bus's signals and follows its
+    // destroyed signal; closing the connection there later disconnects from every receiver it still
+    // holds. Both links go first, while this object is whole and the connection held open (the
+    // signals' end waits for that thread), so that nothing there touches this object as it goes.
+    changeSignals(&QDBusConnection::disconnect);
+    disconnect(this, &QObject::destroyed, nullptr, nullptr);
+    QDBusConnection::disconnectFromBus(bus_->connection().name());
 }
 
 void AtspiFocusWatcher::start()
@@ -58,14 +65,19 @@ void AtspiFocusWatcher::start()
         record_.setServiceAvailable(false);
         return;
     }
-    QDBusConnection& connection = bus_->connection();
-    connection.connect({}, {}, "org.a11y.atspi.Event.Object", "StateChanged", {"focused"}, {}, this,
-        SLOT(focusChanged(QDBusMessage)));
-    connection.connect("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged", this,
-        SLOT(nameOwnerChanged(QString, QString, QString)));
+    changeSignals(&QDBusConnection::connect);
     // Toolkits send only the events that someone has asked the registry for.
     bus_->registerEvent("object:state-changed:focused");
     record_.setServiceAvailable(true);
+}
+
+void AtspiFocusWatcher::changeSignals(SignalChange change)
+{
+    QDBusConnection& connection = bus_->connection();
+    (connection.*change)({}, {}, "org.a11y.atspi.Event.Object", "StateChanged", {"focused"}, {}, this,
+        SLOT(focusChanged(QDBusMessage)));
+    (connection.*change)("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged", {}, {},
+        this, SLOT(nameOwnerChanged(QString, QString, QString)));
 }
 
 void AtspiFocusWatcher::look()

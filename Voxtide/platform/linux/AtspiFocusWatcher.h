@@ -32,12 +32,19 @@ private slots:
     void nameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
 
 private:
+    // QDBusConnection::connect or disconnect, for one bus signal and slot.
+    using SignalChange = bool (QDBusConnection::*)(const QString& service, const QString& path, const QString& interface,
+        const QString& name, const QStringList& argumentMatch, const QString& signature, QObject* receiver, const char* slot);
+
     struct Found {
         AtspiBus::Object object;
         std::uint64_t states = 0;
         bool hasText = false;
     };
 
+    // Connects or disconnects, by change, each bus signal the watcher follows to its slot: the same
+    // list both ways, so that none stays connected.
+    void changeSignals(SignalChange change);
     AtspiFocusRecord::Answer lookAt(std::optional<std::int64_t> front);
     // The focused element in service's active windows; none when nothing there has the focus.
     AtspiBus::Answer<std::optional<Found>> findFocused(const QString& service);
