@@ -35,14 +35,6 @@ QStringList notOwnedUnder(const fs::path& folder)
     return others;
 }
 
-// Whether the desktop's active window is of the X class name (as the window manager sees it). The
-// test keeps away from the platform's own accessibility client, which PillWatcher's would race.
-bool activeWindowIs(const QString& className)
-{
-    const auto found = testsupport::runTool("sh", {"-c", "xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_CLASS 2>/dev/null"});
-    return found && found->endsWith(QStringLiteral(", \"") + className + u'"');
-}
-
 } // namespace
 
 TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysTheAccounts)
@@ -71,7 +63,7 @@ TEST(AccountSession, ADictationThroughTheEntryLandsInAGtkEntryAndTheHomeStaysThe
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed,
             [&](QClipboard::Mode mode) { borrowed = borrowed || mode == QClipboard::Clipboard; });
         QProcess& entry = programs.start(QStringLiteral("yad"), {QStringLiteral("--entry")});
-        ASSERT_TRUE(runEventLoopUntil([] { return activeWindowIs(QStringLiteral("Yad")); }, DesktopPrograms::startLimit));
+        ASSERT_TRUE(runEventLoopUntil([] { return testsupport::activeWindowIs(QStringLiteral("Yad")); }, DesktopPrograms::startLimit));
         testsupport::XTestInput input;
         ASSERT_TRUE(input.isOpen());
         input.tapKey("Alt_R");

@@ -2,10 +2,12 @@
 // another application, keys pressed through XTest, and the scripted model as the shipped "tiny".
 #include "Voxtide/platform/GlobalHotKeys.h"
 #include "Voxtide/platform/ModifierFlags.h"
+#include "Voxtide/platform/linux/AtspiBus.h"
 #include "Voxtide/platform/linux/X11GlobalHotKeys.h"
 #include "tests/e2e/PillWatcher.h"
 #include "tests/e2e/VoxtideProgram.h"
 #include "tests/support/ClipboardManagerProcess.h"
+#include "tests/support/DesktopPrograms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ProcessStall.h"
 #include "tests/support/SessionTools.h"
@@ -13,6 +15,7 @@
 #include "tests/support/TextFieldProcess.h"
 #include "tests/support/XTestInput.h"
 
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,6 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <atspi/atspi-constants.h>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,6 +44,7 @@ namespace {
 
 constexpr auto scriptedText = "Hello world.";
 constexpr auto alreadyRunningLine = "Voxtide is already running: its settings window opens there.";
+constexpr auto ignoredTriggerLine = "Ignored trigger: No text input currently focused.";
 constexpr int defaultSoakCount = 3;
 // A transcription with the tiny-shaped model takes seconds on a busy machine.
 constexpr std::chrono::seconds textLimit {90};
@@ -647,6 +652,151 @@ TEST_F(AppEndToEnd, QuittingWhileATranscriptionRunsEndsCleanly)
     }
     ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
 }
+
+// Super+Shift+R, the trigger key that the program holds as a passive grab of the X server, in a
+// yad window under xfwm4, in each trigger mode. The grab takes the keyboard focus from yad's window
+// for as long as the keys are down, and GTK tells the accessibility bus that its focused element
+// lost the focus, while the program asks what has it. VOXTIDE_SHORTCUT_PRESSES sets how many
+// presses the entry's test makes.
+class AppEndToEndShortcut : public AppEndToEnd, public testing::WithParamInterface<const char*> {
+protected:
+    static constexpr int defaultPresses = 4;
+
+    // yad's focused element as a screen reader reads it: its role and, for a text element, its text.
+    struct Focused {
+        std::uint32_t role = 0;
+        QString text;
+    };
+
+    // Starts xfwm4, the program with the shortcut in the mode, and yad with arguments; waits until
+    // yad's window is in front and an element of it has the focus.
+    void startInYad(const QStringList& arguments)
+    {
+        ASSERT_TRUE(bus_.has_value()) << "the accessibility bus";
+        ASSERT_TRUE(programs_.startWindowManager(QStringLiteral("xfwm4"), {QStringLiteral("--sm-client-disable")}));
+        startProgram({{"triggerKey", "cmdShiftR"}, {"triggerMode", GetParam()}});
+        yad_ = &programs_.start(QStringLiteral("yad"), arguments);
+        ASSERT_TRUE(runEventLoopUntil([] { return testsupport::activeWindowIs(QStringLiteral("Yad")); },
+            testsupport::DesktopPrograms::startLimit));
+        ASSERT_TRUE(runEventLoopUntil([&] { return focusedInYad().has_value(); }, testsupport::DesktopPrograms::startLimit));
+    }
+    // Asked straight over D-Bus: libatspi in this process takes the programs' focus events in the
+    // middle of its own questions and can wait on itself there. None while nothing has the focus.
+    std::optional<Focused> focusedInYad()
+    {
+        const auto applications = bus_->applications();
+        if (!applications)
+            return std::nullopt;
+        for (const platform::AtspiBus::Object& application : *applications)
+            if (bus_->processId(application.service) == yad_->processId())
+                return focusedBelow(application, 0);
+        return std::nullopt;
+    }
+    std::optional<Focused> focusedBelow(const platform::AtspiBus::Object& node, int depth)
+    {
+        if (const auto states = bus_->states(node); states && ((*states >> ATSPI_STATE_FOCUSED) & 1U) != 0) {
+            Focused focused {bus_->role(node).value_or(0), {}};
+            if (bus_->hasTextInterface(node).value_or(false)) {
+                QDBusMessage request = QDBusMessage::createMethodCall(node.service, node.path, "org.a11y.atspi.Text", "GetText");
+                request.setArguments({0, -1});
+                focused.text = bus_->connection().call(request).arguments().value(0).toString();
+            }
+            return focused;
+        }
+        // yad's windows are shallow; this stops a tree that points back at itself.
+        if (depth > 32)
+            return std::nullopt;
+        for (const platform::AtspiBus::Object& child : bus_->children(node).value_or(std::vector<platform::AtspiBus::Object> {}))
+            if (std::optional<Focused> focused = focusedBelow(child, depth + 1))
+                return focused;
+        return std::nullopt;
+    }
+    bool isToggleMode() const { return std::string_view(GetParam()) == "toggle"; }
+    // A user's hand is slower than the program: a press, even a tap, holds the keys down until the
+    // program has acted on it.
+    void press()
+    {
+        for (const char* key : {"Super_L", "Shift_L", "r"})
+            input_.pressKey(key);
+    }
+    void release()
+    {
+        for (const char* key : {"r", "Shift_L", "Super_L"})
+            input_.releaseKey(key);
+    }
+    // What came of a press: true when a dictation listens, false when the program refused it (a
+    // refusal line more than refusalsBefore); none when neither happened.
+    std::optional<bool> outcome(qsizetype refusalsBefore) const
+    {
+        std::optional<bool> started;
+        runEventLoopUntil([&] {
+            if (program_->lines().count(ignoredTriggerLine) > refusalsBefore)
+                started = false;
+            else if (!testsupport::recordStreams().isEmpty())
+                started = true;
+            return started.has_value();
+        });
+        return started;
+    }
+
+    std::optional<platform::AtspiBus> bus_ = platform::AtspiBus::connect();
+    testsupport::DesktopPrograms programs_;
+    QProcess* yad_ = nullptr;
+};
+
+TEST_P(AppEndToEndShortcut, EveryPressInAGtkEntryStartsADictationThatLandsThere)
+{
+    const int presses = qEnvironmentVariableIsSet("VOXTIDE_SHORTCUT_PRESSES") ? qEnvironmentVariableIntValue("VOXTIDE_SHORTCUT_PRESSES")
+                                                                               : defaultPresses;
+    startInYad({QStringLiteral("--entry"), QStringLiteral("--title=Entry")});
+    const testsupport::Speech speech("Hello world.");
+    int accepted = 0;
+    for (int i = 0; i < presses; ++i) {
+        waitForRecordStreamsToEnd();
+        const qsizetype refusals = program_->lines().count(ignoredTriggerLine);
+        press();
+        const std::optional<bool> started = outcome(refusals);
+        ASSERT_TRUE(started.has_value()) << "press " << i << ": neither a dictation nor a refusal\n"
+                                         << program_->lines().join('\n').toStdString();
+        if (isToggleMode() || !*started)
+            release();
+        if (!*started)
+            continue;
+        ++accepted;
+        ASSERT_TRUE(speech.playInto(testsupport::micSink()));
+        if (isToggleMode())
+            press();
+        release();
+        std::optional<Focused> entry;
+        EXPECT_TRUE(runEventLoopUntil([&] {
+            entry = focusedInYad();
+            return entry && entry->text.count(scriptedText) == accepted;
+        }, textLimit)) << "press " << i << ": the entry holds \"" << (entry ? entry->text.toStdString() : "") << "\"\n"
+                       << program_->lines().join('\n').toStdString();
+    }
+    std::cout << "Super+Shift+R in a GTK entry under xfwm4, " << GetParam() << " mode: " << accepted << " of " << presses
+              << " presses started a dictation\n";
+    RecordProperty("acceptedPresses", accepted);
+    EXPECT_EQ(accepted, presses) << program_->lines().join('\n').toStdString();
+}
+
+// A focused button is no text input: the shortcut is refused there, press after press.
+TEST_P(AppEndToEndShortcut, APressOnAFocusedGtkButtonIsRefused)
+{
+    startInYad({QStringLiteral("--text=Continue?"), QStringLiteral("--button=Continue:0")});
+    const std::optional<Focused> focused = focusedInYad();
+    ASSERT_TRUE(focused.has_value());
+    ASSERT_EQ(focused->role, std::uint32_t {ATSPI_ROLE_PUSH_BUTTON});
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype refusals = program_->lines().count(ignoredTriggerLine);
+        press();
+        EXPECT_EQ(outcome(refusals), std::optional(false)) << "press " << i << "\n" << program_->lines().join('\n').toStdString();
+        release();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AppEndToEndShortcut, testing::Values("hold", "toggle"),
+    [](const auto& row) { return std::string(row.param); });
 
 TEST_F(AppEndToEnd, SoakManyDictationsInARow)
 {

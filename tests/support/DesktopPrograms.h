@@ -16,7 +16,7 @@
 
 namespace testsupport {
 
-// Real programs of the distribution in the test's session: a window manager (openbox), which
+// Real programs of the distribution in the test's session: a window manager, which
 // gives the desktop an active window, and the programs a user dictates into. Every program ends
 // with this object.
 class DesktopPrograms {
@@ -34,11 +34,12 @@ public:
     DesktopPrograms(const DesktopPrograms&) = delete;
     DesktopPrograms& operator=(const DesktopPrograms&) = delete;
 
-    // Starts openbox and waits until it handles requests, so that it manages the programs started
-    // after it.
-    bool startWindowManager()
+    // Starts a window manager (openbox unless told) and waits until it handles requests, so that it
+    // manages the programs started after it.
+    bool startWindowManager(const QString& program = QStringLiteral("openbox"),
+        const QStringList& arguments = {QStringLiteral("--sm-disable")})
     {
-        start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        start(program, arguments);
         WindowManagerCheck windowManager;
         return windowManager.isOpen() && runEventLoopUntil([&] { return windowManager.isAnswering(); }, startLimit);
     }

@@ -27,6 +27,14 @@ inline std::optional<QString> runTool(const QString& program, const QStringList&
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// Whether the desktop's active window is of the X class name (as the window manager sees it), read
+// by the session's tools rather than through a client of this process's own.
+inline bool activeWindowIs(const QString& className)
+{
+    const auto found = runTool("sh", {"-c", "xprop -id \"$(xdotool getactivewindow 2>/dev/null)\" WM_CLASS 2>/dev/null"});
+    return found && found->endsWith(QStringLiteral(", \"") + className + u'"');
+}
+
 // The sink the session's virtual microphone listens to (headless-session sets it).
 inline QString micSink()
 {

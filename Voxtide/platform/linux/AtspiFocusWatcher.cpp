@@ -106,20 +106,23 @@ AtspiFocusRecord::Answer AtspiFocusWatcher::lookAt(std::optional<std::int64_t> f
         if (!processId || isSameProcess(*processId, getpid()) || (front && !isSameProcess(*processId, *front)))
             continue;
         isFrontOnBus = true;
-        const AtspiBus::Answer<std::optional<Found>> found = isHung(application.service)
+        const AtspiBus::Answer<Search> search = isHung(application.service)
             ? std::unexpected(AtspiBus::Failure::noAnswer)
             : findFocused(application.service);
-        if (!found) {
+        if (!search) {
             if (front)
                 return std::unexpected(Failure::serviceUnavailable);
             continue;
         }
-        if (!*found) {
+        std::optional<Found> found = search->found;
+        if (!found && front && !search->hasActiveWindow)
+            found = lostFocus(application.service);
+        if (!found) {
             if (front)
                 record_.remember(application.service, {*processId, {}, false, std::unexpected(Failure::noFocusedElement)});
             continue;
         }
-        AtspiFocusRecord::Focus focus = focusOf(*processId, **found);
+        AtspiFocusRecord::Focus focus = focusOf(*processId, *found);
         record_.remember(application.service, focus);
         if (!best || focus.hasText)
             best = std::move(focus);
@@ -133,24 +136,37 @@ AtspiFocusRecord::Answer AtspiFocusWatcher::lookAt(std::optional<std::int64_t> f
     return best->answer;
 }
 
-AtspiBus::Answer<std::optional<AtspiFocusWatcher::Found>> AtspiFocusWatcher::findFocused(const QString& service)
+AtspiBus::Answer<AtspiFocusWatcher::Search> AtspiFocusWatcher::findFocused(const QString& service)
 {
     const auto windows = noting(service, bus_->children({service, "/org/a11y/atspi/accessible/root"}));
     if (!windows)
         return std::unexpected(windows.error());
-    std::optional<Found> found;
+    Search search;
     for (const AtspiBus::Object& window : *windows) {
         const auto states = noting(service, bus_->states(window));
         if (!states && states.error() == AtspiBus::Failure::noAnswer)
             return std::unexpected(states.error());
-        if (states && has(*states, ATSPI_STATE_ACTIVE))
-            findFocusedBelow(window, found, 0);
-        if (found && found->hasText)
+        if (states && has(*states, ATSPI_STATE_ACTIVE)) {
+            search.hasActiveWindow = true;
+            findFocusedBelow(window, search.found, 0);
+        }
+        if (search.found && search.found->hasText)
             break;
     }
     if (isHung(service))
         return std::unexpected(AtspiBus::Failure::noAnswer);
-    return found;
+    return search;
+}
+
+std::optional<AtspiFocusWatcher::Found> AtspiFocusWatcher::lostFocus(const QString& service)
+{
+    const auto lost = lost_.find(service);
+    if (lost == lost_.end())
+        return std::nullopt;
+    const auto states = noting(service, bus_->states(lost->second.object));
+    if (!states || !has(*states, ATSPI_STATE_SHOWING))
+        return std::nullopt;
+    return Found {lost->second.object, *states, lost->second.hasText};
 }
 
 // Depth first through the showing part of node's subtree; stops at a focused element with text,
@@ -212,10 +228,13 @@ void AtspiFocusWatcher::focusChanged(const QDBusMessage& message)
     hung_.erase(service);
     const std::optional<AtspiFocusRecord::Focus> previous = record_.focusOf(service);
     if (arguments.at(1).toInt() == 0) {
-        if (previous && previous->object == object)
+        if (previous && previous->object == object) {
             record_.forget(service);
+            lost_.insert_or_assign(service, *previous);
+        }
         return;
     }
+    lost_.erase(service);
     const std::optional<std::int64_t> processId = processIdOf(service);
     if (!processId || isSameProcess(*processId, getpid()))
         return;
@@ -245,6 +264,7 @@ void AtspiFocusWatcher::nameOwnerChanged(const QString& name, const QString&, co
     record_.forget(name);
     processIds_.erase(name);
     hung_.erase(name);
+    lost_.erase(name);
 }
 
 std::optional<std::int64_t> AtspiFocusWatcher::processIdOf(const QString& service)

@@ -15,6 +15,11 @@ namespace platform {
 // nothing yet. A program that left a question unanswered counts as hung, is not asked again for a
 // while and, when in front, cannot be looked at.
 //
+// A key grab (the trigger key's own) takes the keyboard focus from the window in front for as long
+// as the key is down, and GTK then reports that its focused element lost the focus, while the
+// element still holds its window's focus. So when no window of the program in front is active,
+// the element that lost the focus last, with none taken since, still counts as focused.
+//
 // Threads: lives on a thread of its own, where every question to another program waits.
 class AtspiFocusWatcher : public QObject {
     Q_OBJECT
@@ -41,13 +46,21 @@ private:
         std::uint64_t states = 0;
         bool hasText = false;
     };
+    // A look through a program's windows.
+    struct Search {
+        std::optional<Found> found;
+        bool hasActiveWindow = false;
+    };
 
     // Connects or disconnects, by change, each bus signal the watcher follows to its slot: the same
     // list both ways, so that none stays connected.
     void changeSignals(SignalChange change);
     AtspiFocusRecord::Answer lookAt(std::optional<std::int64_t> front);
-    // The focused element in service's active windows; none when nothing there has the focus.
-    AtspiBus::Answer<std::optional<Found>> findFocused(const QString& service);
+    // The focused element in service's active windows, none when nothing there has the focus, and
+    // whether any window of service is active.
+    AtspiBus::Answer<Search> findFocused(const QString& service);
+    // The element that lost the focus last in service, with none taken since, while it is shown.
+    std::optional<Found> lostFocus(const QString& service);
     void findFocusedBelow(const AtspiBus::Object& node, std::optional<Found>& found, int depth);
     AtspiFocusRecord::Focus focusOf(std::int64_t processId, const Found& found);
     std::optional<std::int64_t> processIdOf(const QString& service);
@@ -61,6 +74,7 @@ private:
     std::optional<AtspiBus> bus_;
     std::map<QString, std::int64_t> processIds_;
     std::map<QString, QDeadlineTimer> hung_;
+    std::map<QString, AtspiFocusRecord::Focus> lost_;
 };
 
 } // namespace platform
