@@ -31,9 +31,17 @@ int run(int argc, char** argv)
     const auto claimed = instance.claim();
     if (!claimed)
         return refuseStart(claimed.error().toStdString());
-    if (!*claimed) {
+    switch (*claimed) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::handedOver:
         platform::Console::printLine("Voxtide is already running: its settings window opens there.");
         return 0;
+    case SingleInstance::Claim::unanswered:
+        platform::Console::printLine("Voxtide is already running but did not answer in time: its settings window opens once it does.");
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        return refuseStart("Voxtide is already running but could not be reached: nothing opens. Start it again in a moment.");
     }
     if (const auto problem = platform::LinuxPlatform::install())
         return refuseStart(*problem);
@@ -45,12 +53,15 @@ int run(int argc, char** argv)
     const auto delegate = AppDelegate::create([] { return new SettingsView; },
         [](std::function<void()> onClose) { return new WelcomeView(std::move(onClose)); });
     QObject::connect(&instance, &SingleInstance::activationRequested, delegate.get(), &AppDelegate::openSettingsWindow);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
     QMetaObject::invokeMethod(delegate.get(), &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     const int status = application.exec();
     // A setting changed just before the quit is still on its way to the file. It is written while
     // the claim is held, so that a copy started now cannot read the file as it was before.
     platform::UserDefaults::standard().flush();
+    // The keys are free: a copy started from here on may run beside the rest of the quit.
+    instance.release();
     return status;
 }
 

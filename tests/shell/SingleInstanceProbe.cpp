@@ -1,8 +1,8 @@
 // One start of a program that keeps itself to one per session, as the real one does. It says
 // "ready" and waits for a line on standard input, so that several starts can be let go at the same
-// moment, then claims the session and reports on standard output, one line each: "running" or
-// "refused" (or why it cannot claim, then ends with status 1), and "activated" whenever a later
-// start asks it to open its settings. With the argument "busy" its GUI thread does not answer
+// moment, then claims the session and reports on standard output, one line each: "running", or
+// how it was refused ("handed over", "unanswered", "unreachable"), or why it cannot claim (then
+// ends with status 1), and "activated" whenever a later start asks it to open its settings. With the argument "busy" its GUI thread does not answer
 // until a second line arrives, like a program still starting or hard at work.
 #include "Voxtide/shell/SingleInstance.h"
 
@@ -34,8 +34,17 @@ int main(int argc, char** argv)
         report(qPrintable(claimed.error()));
         return 1;
     }
-    if (!*claimed) {
-        report("refused");
+    switch (*claimed) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::handedOver:
+        report("handed over");
+        return 0;
+    case SingleInstance::Claim::unanswered:
+        report("unanswered");
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        report("unreachable");
         return 0;
     }
     QObject::connect(&instance, &SingleInstance::activationRequested, [] { report("activated"); });

@@ -47,9 +47,11 @@ public:
     }
     bool hasClaimed() const { return lines_.size() > 1; }
     bool runs() const { return process_.state() != QProcess::NotRunning && lines_.value(1) == QStringLiteral("running"); }
+    // Refused, its request taken or left waiting for the running program.
     bool wasRefused() const
     {
-        return lines_.value(1) == QStringLiteral("refused") && process_.state() == QProcess::NotRunning
+        return (lines_.value(1) == QStringLiteral("handed over") || lines_.value(1) == QStringLiteral("unanswered"))
+            && process_.state() == QProcess::NotRunning
             && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     // Ended by itself with status 1, having said why in one line.
