@@ -1,6 +1,7 @@
 #include "Voxtide/platform/Console.h"
 #include "Voxtide/platform/UserDefaults.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "Voxtide/platform/linux/X11ClipboardHandOver.h"
 #include "Voxtide/shell/AppDelegate.h"
 #include "Voxtide/shell/QuitSignals.h"
 #include "Voxtide/shell/SingleInstance.h"
@@ -60,8 +61,11 @@ int run(int argc, char** argv)
     // A setting changed just before the quit is still on its way to the file. It is written while
     // the claim is held, so that a copy started now cannot read the file as it was before.
     platform::UserDefaults::standard().flush();
-    // The keys are free: a copy started from here on may run beside the rest of the quit.
+    // The keys are free and the windows gone: a copy started from here on may run beside the rest
+    // of the quit, where what this program owns on the clipboard goes to a clipboard manager within
+    // a bound of its own, instead of Qt's longer wait as the application ends.
     instance.release();
+    platform::X11ClipboardHandOver::run();
     return status;
 }
 
