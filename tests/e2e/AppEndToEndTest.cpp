@@ -258,11 +258,18 @@ protected:
     // Chooses Quit, the menu's last item, from the tray icon drawn before.
     void quitFromTray()
     {
+        prepareQuit(QuitAction::trayQuit);
+        quit(QuitAction::trayQuit);
+    }
+    // Readies a quit, so that quit() is a single step: the tray's menu opens with its last item,
+    // Quit, chosen (the tray icon must have been drawn before).
+    void prepareQuit(QuitAction action)
+    {
+        if (action != QuitAction::trayQuit)
+            return;
         openTrayMenu();
         input_.tapKey("Up");
-        input_.tapKey("Return");
     }
-    // The tray's Quit needs the tray icon drawn before.
     void quit(QuitAction action)
     {
         switch (action) {
@@ -273,7 +280,7 @@ protected:
             program_->signal(SIGINT);
             break;
         case QuitAction::trayQuit:
-            quitFromTray();
+            input_.tapKey("Return");
             break;
         case QuitAction::sessionEnd:
             program_->signal(SIGTERM);
@@ -512,6 +519,7 @@ TEST_P(AppEndToEndQuit, IsOverAtOnceAndLeavesTheClipboardWithAManagerRunning)
     ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }));
     ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > trayIconOnly; })) << "the pill";
 
+    prepareQuit(GetParam());
     QElapsedTimer sinceQuit;
     sinceQuit.start();
     quit(GetParam());
@@ -610,6 +618,7 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
         // The dictated text is on the clipboard, and the paste keys follow at once.
         ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
             << program_->lines().join('\n').toStdString();
+        prepareQuit(GetParam());
         quit(GetParam());
         ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
     }

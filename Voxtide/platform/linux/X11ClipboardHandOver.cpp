@@ -14,40 +14,33 @@
 
 namespace platform {
 
-X11ClipboardHandOver::Outcome X11ClipboardHandOver::run(std::chrono::milliseconds limit)
+void X11ClipboardHandOver::run()
 {
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 != nullptr ? x11->display() : nullptr;
     if (display == nullptr)
-        return Outcome::nothingOwned;
+        return;
     // What the GUI thread asked of the server so far (the windows taken off the screen) goes out
     // now, not after the wait.
     XFlush(display);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    Outcome outcome = Outcome::nothingOwned;
-    if (clipboard->ownsClipboard()) {
-        const Atom managerSelection = XInternAtom(display, "CLIPBOARD_MANAGER", False);
-        const Window manager = XGetSelectionOwner(display, managerSelection);
-        if (manager == 0) {
-            outcome = Outcome::noManager;
-        } else {
-            // The request comes from the window that owns CLIPBOARD, as Qt's own does: managers
-            // take the clipboard over when that window goes. No list of targets goes with it, so
-            // the manager saves every one.
-            const Window requestor = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
-            X11ClipboardHandOver handOver(static_cast<std::uint32_t>(requestor), static_cast<std::uint32_t>(managerSelection));
-            XConvertSelection(display, managerSelection, XInternAtom(display, "SAVE_TARGETS", False),
-                XInternAtom(display, "VOXTIDE_SAVE_TARGETS", False), requestor, CurrentTime);
-            XFlush(display);
-            outcome = handOver.waitForAnswer(limit) ? Outcome::saved : Outcome::unanswered;
-        }
+    const Atom managerSelection = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+    if (clipboard->ownsClipboard() && XGetSelectionOwner(display, managerSelection) != 0) {
+        // The request comes from the window that owns CLIPBOARD, as Qt's own does: managers take
+        // the clipboard over when that window goes. No list of targets goes with it, so the manager
+        // saves every one.
+        const Window requestor = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+        X11ClipboardHandOver handOver(static_cast<std::uint32_t>(requestor), static_cast<std::uint32_t>(managerSelection));
+        XConvertSelection(display, managerSelection, XInternAtom(display, "SAVE_TARGETS", False),
+            XInternAtom(display, "VOXTIDE_SAVE_TARGETS", False), requestor, CurrentTime);
+        XFlush(display);
+        handOver.waitForAnswer(answerLimit);
     }
     if (clipboard->ownsClipboard())
         clipboard->clear(QClipboard::Clipboard);
     if (clipboard->ownsSelection())
         clipboard->clear(QClipboard::Selection);
     XFlush(display);
-    return outcome;
 }
 
 X11ClipboardHandOver::X11ClipboardHandOver(std::uint32_t requestor, std::uint32_t managerSelection)
@@ -62,7 +55,7 @@ X11ClipboardHandOver::~X11ClipboardHandOver()
     QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool X11ClipboardHandOver::waitForAnswer(std::chrono::milliseconds limit)
+void X11ClipboardHandOver::waitForAnswer(std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
     // Wakes the wait at the limit when nothing else comes.
@@ -74,7 +67,6 @@ bool X11ClipboardHandOver::waitForAnswer(std::chrono::milliseconds limit)
     while (!answered_ && !deadline.hasExpired())
         QCoreApplication::processEvents(
             QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
-    return answered_;
 }
 
 bool X11ClipboardHandOver::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -22,17 +22,7 @@ class X11ClipboardHandOver final : public QAbstractNativeEventFilter {
 public:
     static constexpr std::chrono::milliseconds answerLimit {1000};
 
-    enum class Outcome {
-        // This program owned no CLIPBOARD contents (or there is no X connection).
-        nothingOwned,
-        noManager,
-        // The manager answered: it has the contents.
-        saved,
-        // The manager did not answer within the limit.
-        unanswered,
-    };
-
-    static Outcome run(std::chrono::milliseconds limit = answerLimit);
+    static void run();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -43,9 +33,8 @@ private:
     X11ClipboardHandOver(const X11ClipboardHandOver&) = delete;
     X11ClipboardHandOver& operator=(const X11ClipboardHandOver&) = delete;
 
-    // Lets the GUI thread serve the manager's fetches until it has answered or the limit is over;
-    // true when it answered.
-    bool waitForAnswer(std::chrono::milliseconds limit);
+    // Lets the GUI thread serve the manager's fetches until it has answered or the limit is over.
+    void waitForAnswer(std::chrono::milliseconds limit);
 
     std::uint32_t requestor_;
     std::uint32_t managerSelection_;
