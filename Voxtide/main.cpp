@@ -1,6 +1,7 @@
 #include "Voxtide/platform/Console.h"
 #include "Voxtide/platform/UserDefaults.h"
 #include "Voxtide/platform/linux/LinuxPlatform.h"
+#include "Voxtide/platform/linux/X11ClipboardHandOver.h"
 #include "Voxtide/shell/AppDelegate.h"
 #include "Voxtide/shell/QuitSignals.h"
 #include "Voxtide/shell/SingleInstance.h"
@@ -31,9 +32,17 @@ int run(int argc, char** argv)
     const auto claimed = instance.claim();
     if (!claimed)
         return refuseStart(claimed.error().toStdString());
-    if (!*claimed) {
+    switch (*claimed) {
+    case SingleInstance::Claim::claimed:
+        break;
+    case SingleInstance::Claim::handedOver:
         platform::Console::printLine("Voxtide is already running: its settings window opens there.");
         return 0;
+    case SingleInstance::Claim::unanswered:
+        platform::Console::printLine("Voxtide is already running but did not answer in time: its settings window opens once it does.");
+        return 0;
+    case SingleInstance::Claim::unreachable:
+        return refuseStart("Voxtide is already running but could not be reached: nothing opens. Start it again in a moment.");
     }
     if (const auto problem = platform::LinuxPlatform::install())
         return refuseStart(*problem);
@@ -45,12 +54,18 @@ int run(int argc, char** argv)
     const auto delegate = AppDelegate::create([] { return new SettingsView; },
         [](std::function<void()> onClose) { return new WelcomeView(std::move(onClose)); });
     QObject::connect(&instance, &SingleInstance::activationRequested, delegate.get(), &AppDelegate::openSettingsWindow);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
     QMetaObject::invokeMethod(delegate.get(), &AppDelegate::applicationDidFinishLaunching, Qt::QueuedConnection);
     const int status = application.exec();
     // A setting changed just before the quit is still on its way to the file. It is written while
     // the claim is held, so that a copy started now cannot read the file as it was before.
     platform::UserDefaults::standard().flush();
+    // The keys are free and the windows gone: a copy started from here on may run beside the rest
+    // of the quit, where what this program owns on the clipboard goes to a clipboard manager within
+    // a bound of its own, instead of Qt's longer wait as the application ends.
+    instance.release();
+    platform::X11ClipboardHandOver::run();
     return status;
 }
 

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <thread>
 
 using platform::Console;
@@ -98,10 +99,17 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // The quit is over for the user at once: no window stays on the screen while the clipboard is
+    // handed on, and a transcription that ends meanwhile shows and pastes nothing.
+    if (statusItem_)
+        statusItem_->hide();
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        window->hide();
+    ++dictationGeneration_;
     hotKeyManager().stopMonitoring();
     hotKeyManager().unregisterHotKeys();
-    // Qt hands the clipboard to a clipboard manager as the application goes: the user's, not
-    // dictated text that still waits for its reader.
+    // The clipboard goes to a clipboard manager as the application goes: the user's, not dictated
+    // text that still waits for its reader.
     TextInjector::shared().finishNow();
 }
 

@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr std::array quitSignals {SIGINT, SIGTERM};
+// SIGHUP: the end of a login session sends it right after SIGTERM, and a closed terminal sends
+// it alone; its default action would end the program in the middle of its quit.
+constexpr std::array quitSignals {SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, read by the GUI thread.
 std::array<int, 2> signalPipe {-1, -1};

@@ -37,24 +37,42 @@ QString SingleInstance::lockPath()
     return socketPath() + QStringLiteral(".lock");
 }
 
-std::expected<bool, QString> SingleInstance::claim()
+std::expected<SingleInstance::Claim, QString> SingleInstance::claim()
 {
     // Held for the program's life, however long: only a holder that has ended makes a lock stale.
     lock_.setStaleLockTime(std::chrono::milliseconds::zero());
-    if (!lock_.tryLock(0)) {
-        if (lock_.error() == QLockFile::LockFailedError) {
-            askRunningInstance();
-            return false;
+    const QDeadlineTimer deadline(replyTimeoutMs);
+    for (;;) {
+        if (lock_.tryLock(0)) {
+            // The lock is this program's: a socket file left there belongs to a program that has
+            // ended. Should listening fail, the lock still keeps later starts out; they only cannot
+            // hand over.
+            QLocalServer::removeServer(socketPath());
+            listen();
+            return Claim::claimed;
         }
         // Without the lock nothing would keep a second start out.
-        return std::unexpected(QStringLiteral("Voxtide cannot take its lock file %1 (%2), which keeps it to one copy per session.")
-                .arg(lockPath(), lockProblem(lock_.error())));
+        if (lock_.error() != QLockFile::LockFailedError)
+            return std::unexpected(QStringLiteral("Voxtide cannot take its lock file %1 (%2), which keeps it to one copy per session.")
+                    .arg(lockPath(), lockProblem(lock_.error())));
+        // The holder does not listen yet when it has only just started, and no longer once it
+        // quits: it either listens or gives the claim up soon.
+        const Claim asked = askRunningInstance(deadline);
+        if (asked != Claim::unreachable || deadline.hasExpired())
+            return asked;
+        QThread::sleep(connectRetryInterval);
     }
-    // The lock is this program's: a socket file left there belongs to a program that has ended.
-    // Should listening fail, the lock still keeps later starts out; they only cannot hand over.
-    QLocalServer::removeServer(socketPath());
-    listen();
-    return true;
+}
+
+void SingleInstance::stopListening()
+{
+    server_.close();
+}
+
+void SingleInstance::release()
+{
+    stopListening();
+    lock_.unlock();
 }
 
 void SingleInstance::listen()
@@ -79,21 +97,17 @@ void SingleInstance::listen()
     });
 }
 
-bool SingleInstance::askRunningInstance()
+SingleInstance::Claim SingleInstance::askRunningInstance(const QDeadlineTimer& deadline)
 {
-    const QDeadlineTimer deadline(replyTimeoutMs);
     QLocalSocket socket;
-    // The program that holds the claim may not listen yet when it has only just started.
-    for (;;) {
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-            break;
-        socket.abort();
-        if (deadline.hasExpired())
-            return false;
-        QThread::sleep(connectRetryInterval);
-    }
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        return Claim::unreachable;
     socket.write(activateMessage);
-    return socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))
-        && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) && socket.readLine() == acknowledgement;
+    if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))
+        && socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) && socket.readLine() == acknowledgement)
+        return Claim::handedOver;
+    // Still connected, the request waits in the socket for a holder that answers late; a holder
+    // that closed the connection unanswered was quitting.
+    return socket.state() == QLocalSocket::ConnectedState ? Claim::unanswered : Claim::unreachable;
 }

@@ -16,6 +16,7 @@
 #include "tests/support/XTestInput.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -33,6 +34,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include "tests/support/SavingClipboardManager.h"
 
 using testing::Optional;
 using testsupport::runEventLoopUntil;
@@ -45,6 +47,7 @@ namespace {
 constexpr auto scriptedText = "Hello world.";
 constexpr auto alreadyRunningLine = "Voxtide is already running: its settings window opens there.";
 constexpr auto ignoredTriggerLine = "Ignored trigger: No text input currently focused.";
+constexpr auto unansweredLine = "Voxtide is already running but did not answer in time: its settings window opens once it does.";
 constexpr int defaultSoakCount = 3;
 // A transcription with the tiny-shaped model takes seconds on a busy machine.
 constexpr std::chrono::seconds textLimit {90};
@@ -166,11 +169,26 @@ int windowsTitled(const QString& title)
     return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
 }
 
-// The program's windows mapped on the screen (the tray icon, the welcome window, a menu).
+// The program's windows shown on the screen (the tray icon, the pill, the welcome window, a menu),
+// found in the whole window tree. A window destroyed while it is looked at is not shown.
 int shownWindows()
 {
-    const auto found = testsupport::runTool("xdotool", {"search", "--onlyvisible", "--classname", "^voxtide$"});
-    return found ? static_cast<int>(found->split('\n', Qt::SkipEmptyParts).size()) : 0;
+    Display* display = x11Display();
+    int shown = 0;
+    std::vector<Window> pending {DefaultRootWindow(display)};
+    while (!pending.empty()) {
+        const Window parent = pending.back();
+        pending.pop_back();
+        for (const Window window : childWindows(parent)) {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+            if (windowInstance(window) == "voxtide")
+                ++shown;
+            pending.push_back(window);
+        }
+    }
+    return shown;
 }
 
 // How many clients of the process the sound server has accepted.
@@ -178,6 +196,25 @@ int soundServerClientsOf(qint64 processId)
 {
     const QString listing = testsupport::runTool("pactl", {"list", "clients"}).value_or(QString());
     return static_cast<int>(listing.count(QString("application.process.id = \"%1\"").arg(processId)));
+}
+
+// The ways the program is asked to quit. The end of a login session sends SIGTERM and, right
+// after it, SIGHUP.
+enum class QuitAction { sigterm, sigint, trayQuit, sessionEnd };
+
+std::string quitActionName(const testing::TestParamInfo<QuitAction>& row)
+{
+    switch (row.param) {
+    case QuitAction::sigterm:
+        return "SIGTERM";
+    case QuitAction::sigint:
+        return "SIGINT";
+    case QuitAction::trayQuit:
+        return "TrayQuit";
+    case QuitAction::sessionEnd:
+        return "SessionEnd";
+    }
+    return {};
 }
 
 class AppEndToEnd : public testing::Test {
@@ -226,9 +263,35 @@ protected:
     // Chooses Quit, the menu's last item, from the tray icon drawn before.
     void quitFromTray()
     {
+        prepareQuit(QuitAction::trayQuit);
+        quit(QuitAction::trayQuit);
+    }
+    // Readies a quit, so that quit() is a single step: the tray's menu opens with its last item,
+    // Quit, chosen (the tray icon must have been drawn before).
+    void prepareQuit(QuitAction action)
+    {
+        if (action != QuitAction::trayQuit)
+            return;
         openTrayMenu();
         input_.tapKey("Up");
-        input_.tapKey("Return");
+    }
+    void quit(QuitAction action)
+    {
+        switch (action) {
+        case QuitAction::sigterm:
+            program_->signal(SIGTERM);
+            break;
+        case QuitAction::sigint:
+            program_->signal(SIGINT);
+            break;
+        case QuitAction::trayQuit:
+            input_.tapKey("Return");
+            break;
+        case QuitAction::sessionEnd:
+            program_->signal(SIGTERM);
+            program_->signal(SIGHUP);
+            break;
+        }
     }
     void startField()
     {
@@ -260,6 +323,26 @@ protected:
         std::optional<QString> seen;
         runEventLoopUntil([&] { return (seen = field_.text()) == expected; }, textLimit);
         return seen;
+    }
+    // A dictation into the field: the restore writes the user's clipboard back, so the program owns
+    // it then, and its contents live only there until the quit (the field hears of its loss a
+    // little later).
+    void dictateSoTheProgramOwnsTheClipboard()
+    {
+        startField();
+        toggleDictation(testsupport::Speech("Please write hello world for me."));
+        ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
+        expectClipboardBack();
+        EXPECT_TRUE(runEventLoopUntil([&] { return field_.ownsClipboard() == false; }, std::chrono::seconds(10)));
+    }
+    // After the program has ended: xfce4-clipman keeps the user's text (byte for byte) and drops
+    // the other formats.
+    void expectTheUsersTextKept()
+    {
+        std::optional<testsupport::TextFieldProcess::Formats> kept;
+        runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
+            std::chrono::seconds(10));
+        EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
     }
     void expectClipboardBack()
     {
@@ -376,41 +459,140 @@ TEST_F(AppEndToEnd, ASecondStartHandsOverToTheRunningProgramAndEnds)
     EXPECT_TRUE(program_->isRunning());
 }
 
-// The quit signals, each against xfce4-clipman. It claims CLIPBOARD_MANAGER but answers no
-// SAVE_TARGETS (Qt gives up after its own timeout): it keeps the text it last read from the
-// clipboard and puts it back once the owner has gone.
-class AppEndToEndQuitSignal : public AppEndToEnd, public testing::WithParamInterface<int> { };
+// A second start beside a program that is stopped (SIGSTOP) gets no answer and says so; its request
+// waits for the program, which opens its settings window once it runs again.
+TEST_F(AppEndToEnd, ASecondStartBesideAStoppedProgramSaysItWasNotAnswered)
+{
+    startProgram();
+    {
+        const testsupport::ProcessStall stall(program_->processId());
+        ASSERT_TRUE(runEventLoopUntil([&] { return program_->isStopped(); }));
+        VoxtideProcess second(*installation_);
+        ASSERT_TRUE(second.waitForCleanExit());
+        EXPECT_EQ(second.lines(), QStringList {unansweredLine});
+        EXPECT_EQ(windowsTitled("Settings"), 0);
+    }
+    EXPECT_TRUE(runEventLoopUntil([] { return windowsTitled("Settings") == 1; }, std::chrono::seconds(10)));
+}
 
-TEST_P(AppEndToEndQuitSignal, TakesTheQuitPathAndLeavesTheClipboardWithAManagerRunning)
+// A start while the program quits, here waiting for xfce4-clipman to take the clipboard: the
+// quitting program hears no request any more and gives up its claim, and the start runs.
+TEST_F(AppEndToEnd, AStartWhileTheProgramQuitsRuns)
 {
     testsupport::ClipboardManagerProcess manager;
     ASSERT_TRUE(manager.waitUntilReady());
     startProgram();
-    startField();
-    toggleDictation(testsupport::Speech("Please write hello world for me."));
-    ASSERT_THAT(waitForFieldText(scriptedText), Optional(QString(scriptedText))) << program_->lines().join('\n').toStdString();
-    expectClipboardBack();
-    // The restore wrote the user's clipboard back: the program owns it now, and its contents live
-    // only there until the quit (the field hears of its loss a little later).
-    EXPECT_TRUE(runEventLoopUntil([&] { return field_.ownsClipboard() == false; }, std::chrono::seconds(10)));
-    program_->signal(GetParam());
-    ASSERT_TRUE(program_->waitForCleanExit());
-    // The manager keeps the text (byte for byte) and drops the other formats.
-    std::optional<testsupport::TextFieldProcess::Formats> kept;
-    runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
-        std::chrono::seconds(10));
-    EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
+    ASSERT_NO_FATAL_FAILURE(dictateSoTheProgramOwnsTheClipboard());
+    // The quit has begun once the program has given up its hot keys.
+    platform::X11GlobalHotKeys otherClient;
+    const platform::GlobalHotKeys::HotKeyID id {1, 1};
+    program_->signal(SIGTERM);
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        const auto grab = otherClient.registerHotKey(platform::keycode::comma, platform::GlobalHotKeys::commandKey, id);
+        if (grab)
+            otherClient.unregisterHotKey(*grab);
+        return grab.has_value();
+    })) << "the quit began";
+    VoxtideProcess next(*installation_);
+    ASSERT_TRUE(next.waitUntilReady()) << next.lines().join('\n').toStdString();
+    EXPECT_TRUE(program_->waitForCleanExit());
+    EXPECT_FALSE(next.lines().contains(alreadyRunningLine));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, AppEndToEndQuitSignal, testing::Values(SIGTERM, SIGINT),
-    [](const auto& row) { return std::string(row.param == SIGTERM ? "SIGTERM" : "SIGINT"); });
+// Each way to quit, against xfce4-clipman. It claims CLIPBOARD_MANAGER but answers no
+// SAVE_TARGETS: it keeps the text it last read from the clipboard and puts it back once the owner
+// has gone. After a dictation the program owns the user's clipboard, and the next dictation listens
+// with the pill on the screen when the quit comes: every window goes at once, while the program
+// still waits for the manager, and the program ends within its own bound on that wait, not Qt's.
+class AppEndToEndQuit : public AppEndToEnd, public testing::WithParamInterface<QuitAction> {
+protected:
+    // Qt's own wait for the clipboard manager as the application ends lasts this long.
+    static constexpr std::chrono::seconds qtsManagerWait {5};
+    static constexpr auto qtsManagerWarning = "Unable to receive an event from the clipboard manager";
+};
+
+TEST_P(AppEndToEndQuit, IsOverAtOnceAndLeavesTheClipboardWithAManagerRunning)
+{
+    testsupport::ClipboardManagerProcess manager;
+    ASSERT_TRUE(manager.waitUntilReady());
+    startProgram();
+    waitForTrayIcon();
+    const int trayIconOnly = shownWindows();
+    ASSERT_NO_FATAL_FAILURE(dictateSoTheProgramOwnsTheClipboard());
+    waitForRecordStreamsToEnd();
+    input_.tapKey("Alt_R");
+    ASSERT_TRUE(runEventLoopUntil([] { return !testsupport::recordStreams().isEmpty(); }));
+    ASSERT_TRUE(runEventLoopUntil([&] { return shownWindows() > trayIconOnly; })) << "the pill";
+
+    prepareQuit(GetParam());
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    quit(GetParam());
+    // The windows are asked first, then whether the program still lives: a program alive after its
+    // windows were seen gone had taken them off the screen itself.
+    bool goneWhileRunning = false;
+    ASSERT_TRUE(runEventLoopUntil([&] {
+        if (shownWindows() != 0)
+            return false;
+        goneWhileRunning = program_->isAlive();
+        return true;
+    }, std::chrono::seconds(10)));
+    const auto windowsGone = sinceQuit.elapsed();
+    ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
+    const auto ended = sinceQuit.elapsed();
+    std::cout << "Quit: windows gone after " << windowsGone << " ms, program ended after " << ended << " ms\n";
+    RecordProperty("windowsGoneMs", static_cast<int>(windowsGone));
+    RecordProperty("endedMs", static_cast<int>(ended));
+    EXPECT_TRUE(goneWhileRunning) << "the windows stayed until the program ended";
+    // The program did not wait as long as Qt would have: Qt never waited, and the end came well
+    // before Qt's wait alone would be over.
+    EXPECT_FALSE(program_->errors().contains(qtsManagerWarning)) << program_->errors().toStdString();
+    EXPECT_LT(ended, std::chrono::milliseconds(qtsManagerWait).count() - 1000);
+
+    expectTheUsersTextKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, AppEndToEndQuit,
+    testing::Values(QuitAction::sigterm, QuitAction::sigint, QuitAction::trayQuit, QuitAction::sessionEnd), quitActionName);
+
+// The quit with the other kinds of clipboard manager, after a dictation: one that saves the
+// clipboard when asked keeps every format of the user's clipboard, and the program does not wait
+// for it longer than its answer takes; without a manager the clipboard is gone with the program.
+enum class Manager { saving, none };
+
+class AppEndToEndQuitWithManager : public AppEndToEnd, public testing::WithParamInterface<Manager> { };
+
+TEST_P(AppEndToEndQuitWithManager, TheClipboardStaysWhereAManagerSavesIt)
+{
+    std::optional<testsupport::SavingClipboardManager> manager;
+    if (GetParam() == Manager::saving) {
+        manager.emplace();
+        ASSERT_TRUE(manager->isReady());
+    }
+    startProgram();
+    ASSERT_NO_FATAL_FAILURE(dictateSoTheProgramOwnsTheClipboard());
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    program_->signal(SIGTERM);
+    ASSERT_TRUE(program_->waitForCleanExit()) << program_->errors().toStdString();
+    std::cout << "Quit: program ended after " << sinceQuit.elapsed() << " ms\n";
+    if (GetParam() == Manager::saving) {
+        EXPECT_EQ(manager->saves(), 1);
+        expectClipboardBack();
+        return;
+    }
+    std::optional<testsupport::TextFieldProcess::Formats> left;
+    runEventLoopUntil([&] { return (left = field_.clipboard()) && left->empty(); }, std::chrono::seconds(10));
+    EXPECT_THAT(left, Optional(testing::IsEmpty()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, AppEndToEndQuitWithManager, testing::Values(Manager::saving, Manager::none),
+    [](const auto& row) { return std::string(row.param == Manager::saving ? "Saving" : "None"); });
 
 // The program quits while its paste still waits for the reader: a GTK entry that took the focus and
 // then stalled (SIGSTOP), as a busy program does. The user's clipboard comes back before the quit
 // hands it on, so xfce4-clipman, which keeps the text it last read, keeps the user's text rather
 // than the dictated one. Each way of quitting: the signals, and the tray's Quit chosen meanwhile.
-enum class QuitAction { sigterm, sigint, trayQuit };
-
 class AppEndToEndQuitDuringAPaste : public AppEndToEnd, public testing::WithParamInterface<QuitAction> { };
 
 TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
@@ -441,39 +623,17 @@ TEST_P(AppEndToEndQuitDuringAPaste, TheUsersClipboardOutlivesTheProgram)
         // The dictated text is on the clipboard, and the paste keys follow at once.
         ASSERT_TRUE(runEventLoopUntil([&] { return clipboardOwner() != usersOwner; }, textLimit))
             << program_->lines().join('\n').toStdString();
-        switch (GetParam()) {
-        case QuitAction::sigterm:
-            program_->signal(SIGTERM);
-            break;
-        case QuitAction::sigint:
-            program_->signal(SIGINT);
-            break;
-        case QuitAction::trayQuit:
-            quitFromTray();
-            break;
-        }
+        prepareQuit(GetParam());
+        quit(GetParam());
         ASSERT_TRUE(program_->waitForCleanExit()) << program_->lines().join('\n').toStdString();
     }
-    std::optional<testsupport::TextFieldProcess::Formats> kept;
-    runEventLoopUntil([&] { return (kept = field_.clipboard()) && std::ranges::contains(*kept, usersClipboard_.front()); },
-        std::chrono::seconds(10));
-    EXPECT_THAT(kept, Optional(testing::Contains(usersClipboard_.front())));
+    expectTheUsersTextKept();
     entry.kill();
     entry.waitForFinished();
 }
 
 INSTANTIATE_TEST_SUITE_P(Quits, AppEndToEndQuitDuringAPaste, testing::Values(QuitAction::sigterm, QuitAction::sigint, QuitAction::trayQuit),
-    [](const auto& row) {
-        switch (row.param) {
-        case QuitAction::sigterm:
-            return std::string("SIGTERM");
-        case QuitAction::sigint:
-            return std::string("SIGINT");
-        case QuitAction::trayQuit:
-            return std::string("TrayQuit");
-        }
-        return std::string();
-    });
+    quitActionName);
 
 TEST_F(AppEndToEnd, ANewDictationWhileThePreviousTranscribesPastesOnlyItsOwnResult)
 {

@@ -121,6 +121,13 @@ public:
             && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // Whether the program lives now, asked of the system rather than of what QProcess has heard:
+    // it has a folder in /proc and has not ended (a zombie).
+    bool isAlive() const
+    {
+        const QString folder = procFolder();
+        return !folder.isEmpty() && !statusField(folder, "State:").startsWith('Z');
+    }
     qint64 processId() const { return process_.processId(); }
 
     // Resident memory in KiB, 0 when the process is gone.

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QWindow>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -542,6 +544,21 @@ TEST_F(AppDelegateTest, QuitReleasesTheMonitorsAndHotKeysWhileListening)
     EXPECT_EQ(platform.globalHotKeys().handlerCount(), 0);
     EXPECT_TRUE(delegate->isRecording());
     EXPECT_EQ(sounds(), QStringList {"Pop"});
+}
+
+TEST_F(AppDelegateTest, QuitTakesEveryWindowOffTheScreenAndDropsALateResult)
+{
+    delegate->applicationDidFinishLaunching();
+    delegate->openSettingsWindow();
+    const auto generation = startAndStop();
+    const auto shown = [] { return std::ranges::count_if(QGuiApplication::topLevelWindows(), &QWindow::isVisible); };
+    ASSERT_GE(shown(), 2) << "the settings window and the pill";
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(shown(), 0);
+
+    delegate->handleTranscriptionResult("late", generation);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(postedPaste());
 }
 
 TEST_F(AppDelegateTest, ItsEndWaitsUntilThePreloadHasReadTheSettings)

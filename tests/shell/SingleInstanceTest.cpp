@@ -19,6 +19,10 @@ namespace {
 class Start {
 public:
     Start(const QString& runtimeFolder, bool busy)
+        : Start(runtimeFolder, busy ? QStringList {QStringLiteral("busy")} : QStringList {})
+    {
+    }
+    Start(const QString& runtimeFolder, const QStringList& arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
@@ -28,7 +32,7 @@ public:
             while (process_.canReadLine())
                 lines_ << QString::fromUtf8(process_.readLine()).trimmed();
         });
-        process_.start(QStringLiteral(SINGLE_INSTANCE_PROBE), busy ? QStringList {QStringLiteral("busy")} : QStringList {});
+        process_.start(QStringLiteral(SINGLE_INSTANCE_PROBE), arguments);
     }
     ~Start() { kill(); }
     Start(const Start&) = delete;
@@ -47,9 +51,11 @@ public:
     }
     bool hasClaimed() const { return lines_.size() > 1; }
     bool runs() const { return process_.state() != QProcess::NotRunning && lines_.value(1) == QStringLiteral("running"); }
+    // Refused, its request taken or left waiting for the running program.
     bool wasRefused() const
     {
-        return lines_.value(1) == QStringLiteral("refused") && process_.state() == QProcess::NotRunning
+        return (lines_.value(1) == QStringLiteral("handed over") || lines_.value(1) == QStringLiteral("unanswered"))
+            && process_.state() == QProcess::NotRunning
             && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
     // Ended by itself with status 1, having said why in one line.
@@ -57,6 +63,12 @@ public:
     {
         return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
             && process_.exitCode() == 1 && lines_.size() == 2;
+    }
+    // Ended by itself with status 0 after its one line on the claim.
+    bool endedSaying(const QString& line) const
+    {
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit
+            && process_.exitCode() == 0 && lines_.value(1) == line;
     }
     qsizetype activations() const { return lines_.count(QStringLiteral("activated")); }
     QString said() const { return lines_.join(QStringLiteral(" / ")); }
@@ -139,6 +151,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceClaim,
         ClaimCase {"theSocketOfAKilledProgram", killedProgram, 1, 1},
         ClaimCase {"twoStartsAtTheSameMoment", nothing, 2, 20}),
     [](const testing::TestParamInfo<ClaimCase>& row) { return std::string(row.param.name); });
+
+// A program on its way out listens no more but still holds the claim for a moment: a start in
+// that moment says it could not reach it, and a start once it has let go runs.
+TEST(SingleInstanceQuitting, AStartCannotReachItAndRunsOnceItHasLetGo)
+{
+    const QTemporaryDir runtimeFolder;
+    Start quitting(runtimeFolder.path(), QStringList {QStringLiteral("quitting")});
+    ASSERT_TRUE(runEventLoopUntil([&] { return quitting.isReady(); }));
+    quitting.go();
+    ASSERT_TRUE(runEventLoopUntil([&] { return quitting.runs(); }));
+
+    Start meanwhile(runtimeFolder.path(), false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return meanwhile.isReady(); }));
+    meanwhile.go();
+    ASSERT_TRUE(runEventLoopUntil([&] { return meanwhile.hasClaimed(); }));
+    EXPECT_TRUE(runEventLoopUntil([&] { return meanwhile.endedSaying(QStringLiteral("unreachable")); })) << meanwhile.said().toStdString();
+
+    quitting.go();
+    Start after(runtimeFolder.path(), false);
+    ASSERT_TRUE(runEventLoopUntil([&] { return after.isReady(); }));
+    after.go();
+    EXPECT_TRUE(runEventLoopUntil([&] { return after.runs(); })) << after.said().toStdString();
+}
 
 // Without its lock file nothing would keep a second program out: a start that cannot take it says
 // why and does not run, and leaves no socket behind.
