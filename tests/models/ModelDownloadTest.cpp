@@ -12,12 +12,14 @@
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,10 +55,10 @@ bool inOwnMountNamespace() { return qEnvironmentVariableIsSet(ownMountNamespaceV
 // Runs the current test again in a process of its own, in a user and mount namespace of its own
 // that maps the account to itself and keeps the capabilities it has there: there any account may
 // mount a small file system, which only root may do outside. That run's output and result are
-// this one's.
+// this one's; it ends with this process, were that killed at a timeout.
 void runAgainInOwnMountNamespace()
 {
-    const QStringList ownNamespace{"--user", "--map-current-user", "--keep-caps", "--mount", "--"};
+    const QStringList ownNamespace{"--user", "--map-current-user", "--keep-caps", "--mount", "--kill-child", "--"};
     if (!testsupport::runTool("unshare", ownNamespace + QStringList{"true"}))
         GTEST_SKIP() << "cannot make a user and mount namespace here";
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
@@ -65,6 +67,7 @@ void runAgainInOwnMountNamespace()
     QProcess run;
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     run.start("unshare", ownNamespace + QStringList{QCoreApplication::applicationFilePath(),
         QStringLiteral("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
     ASSERT_TRUE(run.waitForFinished(-1));
