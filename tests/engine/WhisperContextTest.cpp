@@ -7,6 +7,7 @@
 #include "tests/support/TestModelGenerator.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <format>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <latch>
+#include <sys/mman.h>
 #include <thread>
 
 using testing::Contains;
@@ -32,9 +34,21 @@ const fs::path scriptedTinyModel = modelsDir / "scripted-tiny.bin";
 std::string loadingLine(const fs::path& path) { return std::format("WhisperContext: Loading model from {}...", path.string()); }
 const std::string loadedLine = "WhisperContext: Model loaded and locked in RAM with use_gpu=true, flash_attn=true";
 
-std::string pinnedLine(const fs::path& path)
+// The line a load prints for pinning a copy of the file now. Whether this process may lock that many
+// more bytes (the memory-lock limit, 8 MiB for an ordinary account, none for root) is asked of
+// the system with a lock of the same size, so the test holds under any limit.
+std::string pinLine(const fs::path& path)
 {
-    return std::format("Zero-Swap: mlock succeeded for {} bytes ({}).", fs::file_size(path), path.filename().string());
+    const std::size_t size = fs::file_size(path);
+    void* probe = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(probe, MAP_FAILED);
+    const bool locked = mlock(probe, size) == 0;
+    const int error = errno;
+    munmap(probe, size);
+    const std::string name = path.filename().string();
+    if (locked)
+        return std::format("Zero-Swap: mlock succeeded for {} bytes ({}).", size, name);
+    return std::format("Zero-Swap: mlock warning: errno={} ({}).", error, name);
 }
 
 // Runs a transcription on a worker thread (as the program does) while the GUI thread's event loop
@@ -104,13 +118,16 @@ TEST(WhisperContext, LoadsOnceReusesAndReloadsOnAnotherModel)
 
     auto context = WhisperContext::create();
     ConsoleCapture console;
+    const std::string firstPin = pinLine(scriptedModel);
     ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), scriptedModel).has_value());
     ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), scriptedModel).has_value());
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(scriptedModel), pinnedLine(scriptedModel), loadedLine}));
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(scriptedModel), firstPin, loadedLine}));
 
+    // The first copy stays pinned while the second is made.
     console.clear();
+    const std::string otherPin = pinLine(other);
     ASSERT_TRUE(transcribeOffGuiThread(*context, voiced(16000), other).has_value());
-    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(other), pinnedLine(other), loadedLine}));
+    EXPECT_EQ(console.lines(), (std::vector<std::string>{loadingLine(other), otherPin, loadedLine}));
 }
 
 TEST(WhisperContext, PreloadOfTheLoadedModelDoesNothing)
@@ -136,7 +153,7 @@ TEST(WhisperContext, UnusableModelFileGivesTheLoadErrorAndKeepsRunning)
         std::vector<std::string> lines;
         bool triedAgain;
     } cases[] = {
-        {corrupt, {loadingLine(corrupt), pinnedLine(corrupt)}, false}, // the copy is pinned before whisper.cpp refuses it
+        {corrupt, {loadingLine(corrupt), pinLine(corrupt)}, false}, // the copy is pinned before whisper.cpp refuses it
         {missing, {loadingLine(missing)}, true},                       // nothing to pin, nothing printed for it
     };
     for (const auto& c : cases) {

@@ -5,15 +5,21 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SessionTools.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +46,35 @@ QByteArray patternBytes(qsizetype size)
 HttpResponse slowBody()
 {
     return HttpResponse{.body = patternBytes(4 << 20), .pieceDelay = 10ms, .pieceSize = 16 << 10};
+}
+
+const char* const ownMountNamespaceVariable = "VOXTIDE_TEST_IN_OWN_MOUNT_NAMESPACE";
+
+bool inOwnMountNamespace() { return qEnvironmentVariableIsSet(ownMountNamespaceVariable); }
+
+// Runs the current test again in a process of its own, in a user and mount namespace of its own
+// that maps the account to itself and keeps the capabilities it has there: there any account may
+// mount a small file system, which only root may do outside. That run's output and result are
+// this one's; it ends with this process, were that killed at a timeout.
+void runAgainInOwnMountNamespace()
+{
+    const QStringList ownNamespace{"--user", "--map-current-user", "--keep-caps", "--mount", "--kill-child", "--"};
+    if (!testsupport::runTool("unshare", ownNamespace + QStringList{"true"}))
+        GTEST_SKIP() << "cannot make a user and mount namespace here";
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ownMountNamespaceVariable, "1");
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    run.start("unshare", ownNamespace + QStringList{QCoreApplication::applicationFilePath(),
+        QStringLiteral("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
+    ASSERT_TRUE(run.waitForFinished(-1));
+    const QString output = QString::fromUtf8(run.readAll());
+    std::cout << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << "the test ran there and passed";
 }
 
 struct ModelDownloadTest : testing::Test {
@@ -420,10 +455,13 @@ TEST_F(ModelDownloadTest, WhatIsNotAModelNeverBecomesTheModel)
 
 TEST_F(ModelDownloadTest, AFullDiskFailsWithTheSystemsReasonAndLeavesNothing)
 {
+    if (!inOwnMountNamespace()) {
+        runAgainInOwnMountNamespace();
+        return;
+    }
     // The data folder on a file system of 1 MiB.
     fs::create_directories(environment.dataHome());
-    if (mount("tmpfs", environment.dataHome().c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    ASSERT_EQ(mount("tmpfs", environment.dataHome().c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     struct Unmount {
         fs::path at;
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
