@@ -155,6 +155,8 @@ std::optional<AccessibleNode> readOwnAccessibleTree(const std::function<bool(con
     std::optional<AccessibleNode> latest;
     std::atomic<bool> done = false;
     std::atomic<bool> stopping = false;
+    // The library's first use, here on the GUI thread (see withAtspi); the reading thread comes after.
+    withAtspi([] {});
     std::thread reader([&] {
         while (!stopping) {
             if (std::optional<AccessibleNode> tree = readAccessibleApplication(ownProcessIds()))
