@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
@@ -57,14 +56,15 @@ X11ClipboardHandOver::~X11ClipboardHandOver()
 
 void X11ClipboardHandOver::waitForAnswer(std::chrono::milliseconds limit)
 {
-    const QDeadlineTimer deadline(limit);
-    // Wakes the wait at the limit when nothing else comes.
+    // Wakes the wait at the limit when nothing else comes. The wait ends when the timer has fired,
+    // not by a clock of its own: a coarse timer may fire a little before such a clock's limit, and
+    // the wait would then sleep on until any other event came.
     QTimer limitReached;
     limitReached.setSingleShot(true);
     limitReached.start(limit);
     // Only the X server's events are wanted here: the manager's fetches, served by Qt, and its
     // answer. Input and other sockets wait (a later start's request, another quit signal).
-    while (!answered_ && !deadline.hasExpired())
+    while (!answered_ && limitReached.isActive())
         QCoreApplication::processEvents(
             QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
 }
